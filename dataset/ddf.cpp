@@ -1,0 +1,1 @@
+#include "ddf.h"

@@ -1,0 +1,3 @@
+#include "tarvex.h"
+
+int main(int argc, char** argv) { return tarvex_main(argc, argv); }

@@ -1,0 +1,3 @@
+#include "tarvex.h"
+
+int tarvex_main(int, char**) { return 0; }
