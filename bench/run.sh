@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The tarvex benchmark: builds tarvex and the data generator in Release, makes instrument data
+# in a temporary folder, measures tarvex against the external unzip it drives and prints one
+# table. See bench/README.md for what each row means.
+#
+# Usage: bash bench/run.sh
+# Environment (all optional):
+#   REPS=5             runs per timed row; the table shows medians
+#   BUILD_DIR=DIR      build directory (default build-bench)
+#   TARVEX=PATH        measure this binary instead of building one
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+reps=${REPS:-5}
+build=${BUILD_DIR:-build-bench}
+days=10
+
+bash scripts/deps.sh valgrind strace time zip unzip libbenchmark-dev
+
+# --- build -----------------------------------------------------------------------------------
+jobs=$(nproc)
+flags=(-DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF)
+targets=()
+[ -n "${TARVEX:-}" ] || targets+=(tarvex)
+if grep -qs 'add_subdirectory(gen)' bench/CMakeLists.txt; then
+  flags+=(-DTARVEX_BENCH=ON)
+  targets+=(gen_qx)
+  gen=$root/$build/gen_qx
+else
+  # bench/ does not build the generator yet: build it on its own.
+  cmake -S bench/gen -B "$build/gen" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build/gen" -j"$jobs" >/dev/null
+  gen=$root/$build/gen/gen_qx
+fi
+if ((${#targets[@]})); then
+  cmake -S . -B "$build" "${flags[@]}" >/dev/null
+  cmake --build "$build" -j"$jobs" --target "${targets[@]}" >/dev/null
+fi
+tarvex=${TARVEX:-$root/$build/tarvex}
+[[ $tarvex == /* ]] || tarvex=$root/$tarvex
+
+# --- data ------------------------------------------------------------------------------------
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+mkdir -p zip10 csv10 csv1 csv7 empty scratch
+echo "Making data in $tmp ..."
+for ((i = 1; i <= days; i++)); do
+  day=$(printf '2022-01-%02d' "$i")
+  name=$(printf 'qx317_202201%02d_0000' "$i")  # 19 bytes, so 23 with the ending
+  "$gen" --start "$day" --seed "$i" -o "csv10/$name.csv"
+  cp "csv10/$name.csv" scratch/f.csv
+  (cd scratch && zip -q "../zip10/$name.zip" f.csv)
+  rm scratch/f.csv
+done
+cp csv10/qx317_20220101_0000.csv csv1/
+"$gen" --start 2022-01-01 --days 7 --seed 1 -o csv7/qx317_20220101_7day.csv
+zip1=zip10/qx317_20220101_0000.zip
+
+# --- helpers ---------------------------------------------------------------------------------
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# median of the arguments
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
+  print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# calc EXPR: evaluates an awk expression
+calc() { awk "BEGIN { print $1 }"; }
+
+# note TEXT: keeps a remark for the end of the table (also from command substitutions)
+note() { echo "$1" >>notes.txt; }
+# check_out DIR N WHAT: notes when tarvex did not write N headers into DIR
+check_out() {
+  local got
+  got=$(find "$1" -maxdepth 1 -name '*.ddf' | wc -l)
+  ((got == $2)) || note "$3: tarvex wrote $got of $2 dataset headers"
+}
+
+# run_tarvex IN WORK OUT: one timed tarvex run, clean OUT first; prints microseconds
+run_tarvex() {
+  rm -rf "$3" && mkdir "$3"
+  local t0 t1 rc=0
+  t0=$(now_us)
+  "$tarvex" "$1/" "$2/" "$3/" </dev/null >/dev/null 2>&1 || rc=$?
+  t1=$(now_us)
+  ((rc == 0)) || note "tarvex $1/ $2/ $3/ ended with status $rc"
+  echo $((t1 - t0))
+}
+
+# run_unzip_loop: the unzip calls tarvex makes, one per archive, into a clean scratch folder;
+# prints the summed microseconds of the unzip calls (the renames between them not counted)
+run_unzip_loop() {
+  rm -rf scratch && mkdir scratch
+  local a name t0 t1 sum=0
+  for a in zip10/*.zip; do
+    name=${a##*/}
+    t0=$(now_us)
+    unzip "zip10/$name" -d scratch/ </dev/null >/dev/null 2>&1
+    t1=$(now_us)
+    sum=$((sum + t1 - t0))
+    mv scratch/f.csv "scratch/${name%.zip}.csv"
+  done
+  echo "$sum"
+}
+
+# --- 1. full run against the unzip loop ------------------------------------------------------
+echo "1/5 full runs ($reps each, after one warm-up) ..."
+run_tarvex zip10 work out >/dev/null
+run_unzip_loop >/dev/null
+check_out out "$days" "full run"
+full=() loop=()
+for ((r = 0; r < reps; r++)); do
+  full+=("$(run_tarvex zip10 work out)")
+  loop+=("$(run_unzip_loop)")
+done
+full_us=$(median "${full[@]}")
+loop_us=$(median "${loop[@]}")
+
+# --- 2. conversion only ----------------------------------------------------------------------
+echo "2/5 conversion only ..."
+conv=()
+for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out)"); done
+check_out out "$days" "conversion only"
+conv_us=$(median "${conv[@]}")
+
+# --- 3. instructions -------------------------------------------------------------------------
+echo "3/5 instructions (callgrind, about a minute) ..."
+rm -rf out && mkdir out
+valgrind -q --tool=callgrind --callgrind-out-file=cg.tarvex \
+  "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>cg.tarvex.err || true
+check_out out 1 "callgrind"
+rm -rf scratch && mkdir scratch
+valgrind -q --tool=callgrind --callgrind-out-file=cg.unzip \
+  unzip "$zip1" -d scratch/ </dev/null >/dev/null 2>cg.unzip.err || true
+# total Ir: the "totals:" line (older files: "summary:")
+total_ir() { awk '$1 == "totals:" || $1 == "summary:" {print $2; exit}' "$1" 2>/dev/null; }
+ir_tarvex=$(total_ir cg.tarvex)
+ir_unzip=$(total_ir cg.unzip)
+[ -n "$ir_tarvex" ] || note "callgrind gave no total for tarvex: $(head -c 300 cg.tarvex.err)"
+[ -n "$ir_unzip" ] || note "callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
+
+# --- 4. peak memory --------------------------------------------------------------------------
+echo "4/5 peak memory ..."
+peak_kb() {
+  rm -rf out && mkdir out
+  /usr/bin/time -v -o time.txt "$tarvex" empty/ "$1/" out/ </dev/null >/dev/null 2>&1 || true
+  check_out out 1 "peak memory $1"
+  awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
+}
+rss1=$(peak_kb csv1)
+rss7=$(peak_kb csv7)
+size1=$(stat -c %s csv1/*.csv)
+size7=$(stat -c %s csv7/*.csv)
+
+# --- 5. system calls -------------------------------------------------------------------------
+echo "5/5 system calls (strace) ..."
+rm -rf out && mkdir out
+strace -c -f -o strace.txt "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>&1 || true
+check_out out 1 "strace"
+calls=$(awk '$NF == "total" {print $4}' strace.txt)
+lines1=$(wc -l <csv1/*.csv)
+
+# --- table -----------------------------------------------------------------------------------
+ratio() { calc "sprintf(\"%.2fx\", ($1) / ($2))"; }
+verdict() { if [ "$(calc "($1) ? 1 : 0")" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+mb() { calc "sprintf(\"%.2f MB\", $1 / 1e6)"; }
+mir() { calc "sprintf(\"%.1f M Ir\", $1 / 1e6)"; }
+sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }
+: "${ir_tarvex:=0}" "${ir_unzip:=0}" "${rss1:=0}" "${rss7:=0}" "${calls:=0}"
+
+cpu=$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)
+echo
+echo "tarvex benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $cpu"
+echo "days of 86400 lines, $(mb "$size1") each; timed rows are medians of $reps runs"
+echo
+fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
+# shellcheck disable=SC2059
+{
+  printf "$fmt" "#" "measure" "tarvex" "reference" "ratio" "target"
+  printf "$fmt" 1 "full run, $days day archives" "$(sec "$full_us")" \
+    "unzip loop $(sec "$loop_us")" "$(ratio "$full_us" "$loop_us")" \
+    "<= 1.5x  $(verdict "$full_us <= 1.5 * $loop_us")"
+  printf "$fmt" 2 "conversion only, per day" "$(sec "$conv_us / $days")/day" \
+    "unzip $(sec "$loop_us / $days")/day" "$(ratio "$conv_us" "$loop_us")" "-"
+  printf "$fmt" 3 "instructions, 1 day" "$(mir "$ir_tarvex")" "unzip $(mir "$ir_unzip")" \
+    "$(ratio "$ir_tarvex" "$ir_unzip")" "<= 1.0x  $(verdict "$ir_tarvex <= $ir_unzip")"
+  printf "$fmt" 4 "peak memory, 1-day CSV" "$(mb "$rss1 * 1024")" "file $(mb "$size1")" \
+    "$(ratio "$rss1 * 1024" "$size1")" "-"
+  printf "$fmt" 4 "peak memory, 7-day CSV" "$(mb "$rss7 * 1024")" "file $(mb "$size7")" \
+    "$(ratio "$rss7 * 1024" "$size7")" "<= 2.0x  $(verdict "$rss7 * 1024 <= 2 * $size7")"
+  printf "$fmt" 5 "system calls, 1 day" "$calls" "$lines1 CSV lines" \
+    "$(calc "sprintf(\"%.3f\", $calls / $lines1)")/line" \
+    "hundreds  $(verdict "$calls < 1000")"
+}
+if [ -s notes.txt ]; then
+  echo
+  echo "Notes (a row whose run failed is not valid):"
+  sort -u notes.txt | sed 's/^/  /'
+fi
