@@ -15,8 +15,8 @@
 //    6    dataset  open: unknown type identification; close: unknown kind
 //    7    dataset  ddf::open: "#ddfBZ20" header met when opening for update
 //   16    dataset  create from a template: template unusable or current dataset not closable
-//   17    dataset  close(0): a data file could not be flushed (then no header is written),
-//                  or the header file could not be created or written
+//   14    dataset  close(0): a data file could not be flushed; no header is written
+//   17    dataset  close(0): the header file could not be created or written
 //   18    dataset  header read did not end at the end line "[]"
 //   19    dataset  header "file" entry differs from the header's own file name
 //   20    dataset  header sampling interval is zero
@@ -53,9 +53,13 @@ const float Undef = 2.0e38f;     // a missing sample; bits 0x7f167699
 const float tUndef = 1.5e38f;    // a value is valid only below this; bits 0x7ee1b1e6
 const float maxValid = 1.0e38f;  // largest value stored as a defined "f4" sample
 
-inline float undef() { return Undef; }
+inline float undef() {
+  return Undef;
+}
 // True when value < tUndef (in double precision); NaN is not valid.
-inline bool isValid(const double& value) { return value < static_cast<double>(tUndef); }
+inline bool isValid(const double& value) {
+  return value < static_cast<double>(tUndef);
+}
 }  // namespace UNDEF
 
 namespace common_errors {
@@ -134,11 +138,11 @@ std::ostream& operator<<(std::ostream& out, const time& t);
 // precision. Values that are not valid, or do not fit, store the marker.
 class chan {
  public:
-  static const char* const cod[5];    // "u2", "u3", "u4", "f4", "txt"
-  static const int lSize[4];          // bytes per sample: 2, 3, 4, 4
-  static const double wBase[4];       // 32767.5, 8388607.5, 2147483647.5, 0
-  static const double rBase[4];       // 32767, 8388607, 2147483647, 0
-  static const std::uint32_t tValid[3];  // markers: 0xFFFF, 0xFFFFFF, 0xFFFFFFFF
+  static const char* const cod[5];              // "u2", "u3", "u4", "f4", "txt"
+  static const int lSize[4];                    // bytes per sample: 2, 3, 4, 4
+  static const double wBase[4];                 // 32767.5, 8388607.5, 2147483647.5, 0
+  static const double rBase[4];                 // 32767, 8388607, 2147483647, 0
+  static const std::uint32_t tValid[3];         // markers: 0xFFFF, 0xFFFFFF, 0xFFFFFFFF
   static const std::ios_base::openmode opm[3];  // 0 read, 1 update, 2 create (truncate)
 
   // A new channel of a dataset being written; data file basename + "." + channel.
@@ -152,10 +156,10 @@ class chan {
   chan& operator=(const chan&) = delete;
   ~chan();  // closes (and flushes) the data file; writes no header
 
-  void init();  // defaults, status 15
+  void init();                                          // defaults, status 15
   int init(std::ifstream& in, const std::string& dir);  // reads a "[channel]" section
-  int open();                      // from status -8 only
-  int errase(int offset);          // empties the data file and restarts at offset
+  int open();                                           // from status -8 only
+  int errase(int offset);  // empties the data file and restarts at offset
   // Appends count values after the stored stretch.
   template <class T>
   int write(int count, const T* values);
@@ -172,33 +176,50 @@ class chan {
   int Status() const { return status; }
   int Channel() const { return channel; }
   int Length() const { return offset + length; }  // index just past the last sample
-  chan& Name(const std::string& text) { name = text; return *this; }
-  chan& Unit(const std::string& text) { unit = text; return *this; }
+  chan& Name(const std::string& text) {
+    name = text;
+    return *this;
+  }
+  chan& Unit(const std::string& text) {
+    unit = text;
+    return *this;
+  }
   void wrs(std::ofstream& out);  // writes the "[channel]" section
 
-  std::string path;           // full path of the data file
-  int code;                   // index into cod; -1 none
-  int offset;                 // dataset sample index of the file's first sample
-  int length;                 // samples held in the file, from offset
-  double scale;               // first factor of one stored step
-  double sensitivity;         // second factor of one stored step
-  double base;                // physical value of the mid-scale stored value
-  DT::time delay;             // kept for the header
-  int channel;                // channel number, unique in a dataset; -1 none
+  std::string path;    // full path of the data file
+  int code;            // index into cod; -1 none
+  int offset;          // dataset sample index of the file's first sample
+  int length;          // samples held in the file, from offset
+  double scale;        // first factor of one stored step
+  double sensitivity;  // second factor of one stored step
+  double base;         // physical value of the mid-scale stored value
+  DT::time delay;      // kept for the header
+  int channel;         // channel number, unique in a dataset; -1 none
   std::string name;
   std::string unit;
-  double rotation;            // kept for the header
+  double rotation;  // kept for the header
   std::string comment;
-  std::fstream stream;        // the data file, opened by the first write
+  std::fstream stream;  // the data file, opened by the first write
   int status;
-  int mode;                   // index into opm
-  int position;               // write cursor, a dataset sample index
+  int mode;      // index into opm
+  int position;  // write cursor, a dataset sample index
 
  private:
+  // Opens path with the given mode through the channel's own large buffer.
+  void openstream(std::ios_base::openmode how);
   void seek();  // moves the stream to position unless it stands there already
+  void put(const unsigned char* bytes, int n);  // writes bytes; keeps filepos
+  // The conversion loop; S is the stored type: std::uint32_t for codes 0..2,
+  // float for "f4".
   template <class S, class T>
   void Wri(int count, const T* values);
-  std::int64_t filepos = -1;  // byte position the stream stands at; -1 unknown
+  // The stored form of a converted value x, or the marker when it does not fit.
+  template <class S>
+  S getValid(const double& x) const;
+  template <class S>
+  S undef() const;                // the marker: tValid[code], or UNDEF::Undef for "f4"
+  std::int64_t filepos = -1;      // byte position the stream stands at; -1 unknown
+  std::unique_ptr<char[]> iobuf;  // the data file's stream buffer
 };
 
 // The dataset header object: header values, base name, status and the owned
@@ -208,7 +229,7 @@ class iddf {
   static const std::string ext;             // ".ddf"
   static const std::string ddf_type_id[2];  // "#ddfTXT0" (text), "#ddfBZ20" (refused)
 
-  iddf();  // closed (status 1)
+  iddf();                                  // closed (status 1)
   explicit iddf(const std::string& path);  // closed, then open(path); test Status()
   iddf(const iddf&) = delete;
   iddf& operator=(const iddf&) = delete;
@@ -219,7 +240,7 @@ class iddf {
   bool open(const std::string& path);
   void close();  // releases the channels; status 1
   void clear_chans();
-  void init();  // header defaults, status 15
+  void init();                   // header defaults, status 15
   void init(std::ifstream& in);  // reads the header after its 8 identification bytes
   // Makes this (closed) object a copy of from's header under a new basename.
   void init(const std::string& name, const iddf& from, bool withChannels);
@@ -239,8 +260,8 @@ class iddf {
   int version;
   std::string comment;
   std::vector<std::unique_ptr<chan>> chans;
-  DT::date date;        // start of the dataset
-  DT::time sampling;    // grid step
+  DT::date date;      // start of the dataset
+  DT::time sampling;  // grid step
   std::string site;
   std::string latitude;
   std::string longitude;
@@ -259,14 +280,38 @@ class ddf : public iddf {
   bool create(const std::string& name, const std::string& templateName, bool withChannels);
   bool open(const std::string& name);  // for update
 
-  ddf& Comment(const std::string& text) { comment = text; return *this; }
-  ddf& Site(const std::string& text) { site = text; return *this; }
-  ddf& Latitude(const std::string& text) { latitude = text; return *this; }
-  ddf& Longitude(const std::string& text) { longitude = text; return *this; }
-  ddf& Height(const std::string& text) { height = text; return *this; }
-  ddf& Date(const DT::date& d) { date = d; return *this; }
-  ddf& Sampling(const DT::time& t) { sampling = t; return *this; }
-  ddf& Length(int n) { length = n; return *this; }
+  ddf& Comment(const std::string& text) {
+    comment = text;
+    return *this;
+  }
+  ddf& Site(const std::string& text) {
+    site = text;
+    return *this;
+  }
+  ddf& Latitude(const std::string& text) {
+    latitude = text;
+    return *this;
+  }
+  ddf& Longitude(const std::string& text) {
+    longitude = text;
+    return *this;
+  }
+  ddf& Height(const std::string& text) {
+    height = text;
+    return *this;
+  }
+  ddf& Date(const DT::date& d) {
+    date = d;
+    return *this;
+  }
+  ddf& Sampling(const DT::time& t) {
+    sampling = t;
+    return *this;
+  }
+  ddf& Length(int n) {
+    length = n;
+    return *this;
+  }
 
   chan* add(int channel, int code, int offset);  // nullptr when refused
   chan* add(const chan* tmpl, int channel);      // nullptr when refused

@@ -1,0 +1,91 @@
+// The dataset writer's sample paths as the converter uses them, on a day of
+// one-second samples in four "f4" channels written into a temporary folder:
+//   BM_write_day    one 86400-sample write per channel;
+//   BM_rewrite_day  86400 single-sample rewrites per channel, each at the index
+//                   right after the previous one;
+//   BM_convert_day  the converter's pattern: a pre-fill write of markers, then
+//                   the single-sample rewrites in order.
+// Each iteration creates the dataset and closes it (the header is written).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dataset/ddf.h"
+
+namespace {
+
+constexpr int day = 86400;
+constexpr int channels = 4;
+
+std::string tempdir() {
+  char name[] = "/tmp/ddf_rewrite_XXXXXX";
+  if (mkdtemp(name) == nullptr) return "/tmp";
+  return name;
+}
+
+std::vector<double> samples() {
+  std::vector<double> v(day);
+  for (int i = 0; i < day; ++i)
+    v[static_cast<std::size_t>(i)] = 48000.0 + 20.0 * std::sin(i / 600.0);
+  return v;
+}
+
+void start(ddf& d, const std::string& base) {
+  d.create(base);
+  for (int c = 1; c <= channels; ++c) d.add(c, 3, 0);
+}
+
+void BM_write_day(benchmark::State& state) {
+  const std::string dir = tempdir();
+  const std::vector<double> v = samples();
+  for (auto _ : state) {
+    ddf d;
+    start(d, dir + "/day");
+    for (int c = 1; c <= channels; ++c) d.write(c, day, v.data());
+    if (!d.close(0)) state.SkipWithError("close failed");
+  }
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * channels * day);
+}
+
+void BM_rewrite_day(benchmark::State& state) {
+  const std::string dir = tempdir();
+  const std::vector<double> v = samples();
+  for (auto _ : state) {
+    ddf d;
+    start(d, dir + "/day");
+    for (int i = 0; i < day; ++i)
+      for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
+    if (!d.close(0)) state.SkipWithError("close failed");
+  }
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * channels * day);
+}
+
+void BM_convert_day(benchmark::State& state) {
+  const std::string dir = tempdir();
+  const std::vector<double> v = samples();
+  const std::vector<double> undef(day, static_cast<double>(UNDEF::undef()));
+  for (auto _ : state) {
+    ddf d;
+    start(d, dir + "/day");
+    for (int c = 1; c <= channels; ++c) d.write(c, day, undef.data());
+    for (int i = 0; i < day; ++i)
+      for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
+    if (!d.close(0)) state.SkipWithError("close failed");
+  }
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * channels * day);
+}
+
+}  // namespace
+
+BENCHMARK(BM_write_day)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rewrite_day)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_convert_day)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
