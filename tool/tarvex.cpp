@@ -1,3 +1,564 @@
 #include "tarvex.h"
 
-int tarvex_main(int, char**) { return 0; }
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <system_error>
+
+#include "dataset/ddf.h"
+
+extern char** environ;
+
+namespace {
+
+// Station description written into every dataset header.
+const char* const site = "Korvel Observatory";
+const char* const latitude = "52.384";
+const char* const longitude = "21.116";
+const char* const comment = "QX-317";
+
+const char* const chan_name[ls] = {"X", "Y", "Z", "T"};
+const char* const chan_unit[ls] = {"nT", "nT", "nT", ""};
+const int f4 = 3;  // sample code "f4"
+
+// Grid samples written per ddf::write call.
+const int chunk = 1 << 16;
+// The largest grid: the count n is a signed 32-bit number.
+const long long max_grid = INT_MAX;
+
+bool is_digit(unsigned char c) {
+  return static_cast<unsigned>(c - '0') < 10u;
+}
+bool is_letter(unsigned char c) {
+  return (c | 0x20u) - 'a' < 26u;
+}
+// White space of the "C" locale: blank, \t, \n, \v, \f, \r.
+bool is_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+double undefined_value() {
+  return static_cast<double>(UNDEF::undef());
+}
+
+// Names of a folder that are at least min_length bytes long and end in exactly
+// the lower- or the upper-case form of ext (three letters).
+std::vector<std::string> list(const std::string& folder, std::size_t min_length, const char* lower,
+                              const char* upper) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() < min_length) continue;
+    const std::string_view tail = name.substr(name.size() - 3);
+    if (tail == lower || tail == upper) names.emplace_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// The e or E at field[i] is an exponent mark: a digit (or a point after a
+// digit) before it and a digit after it, optionally behind a sign.
+bool exponent_at(std::string_view field, std::size_t i) {
+  if (i == 0) return false;
+  const auto prev = static_cast<unsigned char>(field[i - 1]);
+  const bool after_number = is_digit(prev) || (prev == '.' && i >= 2 &&
+                                               is_digit(static_cast<unsigned char>(field[i - 2])));
+  if (!after_number) return false;
+  std::size_t j = i + 1;
+  if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
+  return j < field.size() && is_digit(static_cast<unsigned char>(field[j]));
+}
+
+// A path that the child must not take for an option.
+std::string unzip_arg(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+// Number of commas of a line, counting stops at limit.
+std::size_t commas(std::string_view line, std::size_t limit) {
+  std::size_t n = 0;
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  while (n < limit) {
+    p = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(e - p)));
+    if (p == nullptr) break;
+    ++n;
+    ++p;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string slash(const std::string& text) {
+  if (!text.empty() && text.back() == '/') return text;
+  return text + '/';
+}
+
+std::vector<std::string> read_zip_dir(const std::string& folder) {
+  return list(folder, 19, "zip", "ZIP");
+}
+
+std::vector<std::string> read_csv_dir(const std::string& folder) {
+  return list(folder, 18, "csv", "CSV");
+}
+
+line_reader::line_reader(std::size_t block) : buf(block < 16 ? 16 : block) {}
+
+line_reader::~line_reader() {
+  if (fd >= 0) ::close(fd);
+}
+
+int line_reader::open(const std::string& path) {
+  if (fd >= 0) ::close(fd);
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  beg = end = 0;
+  eof = done = false;
+  err = 0;
+  return 0;
+}
+
+int line_reader::rewind() {
+  if (fd < 0) return EBADF;
+  if (lseek(fd, 0, SEEK_SET) < 0) return err = errno;
+  beg = end = 0;
+  eof = done = false;
+  err = 0;
+  return 0;
+}
+
+bool line_reader::next(std::string_view& line) {
+  if (done || fd < 0) return false;
+  std::size_t scanned = beg;  // bytes before this have no line end
+  for (;;) {
+    const void* nl = std::memchr(buf.data() + scanned, '\n', end - scanned);
+    if (nl != nullptr) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buf.data());
+      line = std::string_view(buf.data() + beg, at - beg);
+      beg = at + 1;
+      return true;
+    }
+    if (eof) {
+      line = std::string_view(buf.data() + beg, end - beg);
+      beg = end;
+      done = true;
+      return true;
+    }
+    // Keep the started line at the front and read the next block behind it;
+    // only a line longer than the buffer makes it grow.
+    if (beg > 0) {
+      std::memmove(buf.data(), buf.data() + beg, end - beg);
+      end -= beg;
+      beg = 0;
+    }
+    scanned = end;
+    if (end == buf.size()) buf.resize(buf.size() * 2);
+    const ssize_t got = ::read(fd, buf.data() + end, buf.size() - end);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      done = true;
+      return false;
+    }
+    if (got == 0) {
+      eof = true;
+    } else {
+      end += static_cast<std::size_t>(got);
+    }
+  }
+}
+
+int read(const std::string& path, std::vector<std::string>& lines) {
+  line_reader reader;
+  if (reader.open(path) != 0) return 1;
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
+  return reader.error() != 0 ? 2 : 0;
+}
+
+std::size_t spliter(std::string_view line, std::string_view* fields, std::size_t max) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
+    if (count < max) fields[count] = line.substr(start, stop - start);
+    ++count;
+    if (comma == std::string_view::npos) return count;
+    start = comma + 1;
+  }
+}
+
+std::vector<std::string> spliter(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    fields.emplace_back(
+        line.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+std::size_t to_dt_ddf(std::string_view stamp, char* out) {
+  std::size_t n = 0;
+  // Copies the characters of stamp[pos, pos + len) that exist.
+  auto take = [&](std::size_t pos, std::size_t len) {
+    for (std::size_t i = pos; i < pos + len && i < stamp.size(); ++i) out[n++] = stamp[i];
+  };
+  take(8, 2);
+  out[n++] = '.';
+  take(5, 2);
+  out[n++] = '.';
+  take(0, 4);
+  out[n++] = ' ';
+  take(11, 2);
+  out[n++] = ':';
+  take(14, 2);
+  out[n++] = ':';
+  take(17, 2);
+  std::memcpy(out + n, ".000", 4);
+  n += 4;
+  out[n] = '\0';
+  return n;
+}
+
+std::string to_dt_ddf(std::string_view stamp) {
+  char text[time_text_max + 1];
+  return std::string(text, to_dt_ddf(stamp, text));
+}
+
+long long stamp_count(std::string_view stamp, std::string& scratch) {
+  char text[time_text_max + 1];
+  // The text may hold a NUL from the stamp; DT::date reads up to it, as it
+  // would from a string built of the same characters.
+  scratch.assign(text, to_dt_ddf(stamp, text));
+  DT::date point;
+  point.set(scratch);
+  return static_cast<long long>(point - DT::date(0LL));
+}
+
+std::size_t clean(std::string_view field, char* out, std::size_t cap) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    if (is_space(c)) continue;
+    if (is_letter(c) && !((c == 'e' || c == 'E') && exponent_at(field, i))) continue;
+    if (n < cap) out[n] = field[i];
+    ++n;
+  }
+  return n;
+}
+
+std::string clean(std::string_view field) {
+  std::string text(field.size(), '\0');
+  text.resize(clean(field, text.data(), text.size()));
+  return text;
+}
+
+double str2double(std::string_view text) {
+  const char* first = text.data();
+  const char* const last = first + text.size();
+  // from_chars takes no '+'; a sign after it is no number, as in stream input.
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && (*first == '+' || *first == '-')) return undefined_value();
+  }
+  double value = 0;
+  const auto [stop, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::invalid_argument) return undefined_value();
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow is no usable number; underflow is a tiny value or 0, which
+    // strtod gives (the "C" locale is in force: nothing sets another one).
+    const std::string number(first, stop);
+    value = std::strtod(number.c_str(), nullptr);
+    if (std::isinf(value)) return undefined_value();
+  }
+  return value;
+}
+
+double field_value(std::string_view field) {
+  char text[128];
+  const std::size_t n = clean(field, text, sizeof text);
+  if (n <= sizeof text) return str2double(std::string_view(text, n));
+  return str2double(clean(field));  // a very long field: rare, may allocate
+}
+
+read_status read_table(const std::string& path, std::vector<sample>& table, int& errno_out) {
+  line_reader reader;
+  errno_out = reader.open(path);
+  if (errno_out != 0) return read_status::open_failed;
+  // First pass: count the data lines, so that the table is allocated once.
+  std::string_view line;
+  std::size_t data_lines = 0;
+  while (reader.next(line)) {
+    if (commas(line, 5) == 5) ++data_lines;
+  }
+  if (reader.error() == 0) reader.rewind();
+  if (reader.error() != 0) {
+    errno_out = reader.error();
+    return read_status::read_failed;
+  }
+  if (data_lines > static_cast<std::size_t>(INT_MAX)) return read_status::too_many;
+  table.reserve(data_lines);
+
+  std::string scratch;
+  scratch.reserve(time_text_max + 1);
+  std::string_view field[6];
+  while (reader.next(line)) {
+    if (spliter(line, field, 6) < 6) continue;
+    if (table.size() == static_cast<std::size_t>(INT_MAX)) return read_status::too_many;
+    sample s;
+    s.t = stamp_count(field[0], scratch);
+    for (int k = 0; k < ls; ++k) s.v[k] = field_value(field[2 + k]);
+    table.push_back(s);
+  }
+  if (reader.error() != 0) {
+    errno_out = reader.error();
+    return read_status::read_failed;
+  }
+  return read_status::ok;
+}
+
+bool run_unzip(const std::string& archive, const std::string& folder) {
+  std::string a = unzip_arg(archive);
+  std::string f = unzip_arg(folder);
+  char program[] = "unzip";
+  char option[] = "-d";
+  char* argv[] = {program, a.data(), option, f.data(), nullptr};
+  // The child inherits the streams: what was written so far goes first.
+  std::cout.flush();
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  if (WIFSIGNALED(status)) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int extract(const std::string& in, const std::string& work) {
+  const std::string member = work + "f.csv";
+  for (const std::string& name : read_zip_dir(in)) {
+    const std::string archive = in + name;
+    const std::string csv = work + name.substr(0, name.size() - 4) + ".csv";
+    // A member left by an earlier run must not pass for this archive's
+    // content; removing it also keeps unzip from asking whether to replace it.
+    if (unlink(member.c_str()) != 0 && errno != ENOENT) {
+      const int e = errno;
+      std::cerr << "Error removing the old " << member << ": " << std::strerror(e) << '\n';
+      return 1;
+    }
+    if (!run_unzip(archive, work)) {
+      std::cerr << "unzip error: unzip " << archive << " -d " << work << '\n';
+      return 1;
+    }
+    if (std::rename(member.c_str(), csv.c_str()) != 0) {
+      const int e = errno;
+      std::cerr << "Error renaming CSV files: " << std::strerror(e) << '\n';
+      return 1;
+    }
+    std::cout << "Unziped CSV file -> " << csv << '\n';
+  }
+  return 0;
+}
+
+namespace {
+
+// The grid and the samples in it, ready to be written.
+struct grid {
+  long long start = -1;  // DT::date count of the first grid position
+  long long end = -1;    // DT::date count of the last time
+  int n = 0;             // grid samples
+};
+
+// Keeps the samples that lie on the grid, turns their time into the grid
+// position and orders them by position; samples of one position keep their
+// table order, so that the later one is written last and stays.
+void place(std::vector<sample>& table, const grid& g, long long step) {
+  const auto outside = [&](const sample& s) { return s.t < g.start || s.t > g.end; };
+  table.erase(std::remove_if(table.begin(), table.end(), outside), table.end());
+  bool ordered = true;
+  long long last = 0;
+  for (sample& s : table) {
+    s.t = (s.t - g.start) / step;
+    if (s.t < last) ordered = false;
+    last = s.t;
+  }
+  if (!ordered) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const sample& a, const sample& b) { return a.t < b.t; });
+  }
+}
+
+// Writes the four channels of the dataset, each in chunks of undefined
+// markers with the placed samples in them. False on a write failure.
+bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vector<double>& buf) {
+  const double undef = undefined_value();
+  for (int k = 0; k < ls; ++k) {
+    const int number = k + 1;
+    chan* c = set.add(number, f4, 0);
+    if (c == nullptr) return false;
+    c->Name(chan_name[k]).Unit(chan_unit[k]);
+    const double factor = static_cast<double>(Scale[k]);
+    std::size_t i = 0;
+    for (long long first = 0; first < n; first += chunk) {
+      const int count = static_cast<int>(std::min<long long>(chunk, n - first));
+      std::fill(buf.begin(), buf.begin() + count, undef);
+      for (; i < table.size() && table[i].t < first + count; ++i) {
+        buf[static_cast<std::size_t>(table[i].t - first)] = table[i].v[k] * factor;
+      }
+      if (set.write(number, count, buf.data()) != 0) return false;
+    }
+    if (c->flush() != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int convert(const std::string& work, const std::string& out, const std::string& name,
+            const DT::time& sampling) {
+  const std::string path = work + name;
+  const std::string base = out + name.substr(0, name.size() - 4);
+  std::cout << "0% ..........\nReading: " << path << '\n';
+  try {
+    std::vector<sample> table;
+    int e = 0;
+    switch (read_table(path, table, e)) {
+      case read_status::ok:
+        break;
+      case read_status::open_failed:
+        std::cerr << "\n  Error opening QX-317 csv file \n";
+        return 1;
+      case read_status::read_failed:
+        std::cerr << "Error reading QX-317 csv file " << path << ": " << std::strerror(e) << '\n';
+        return 1;
+      case read_status::too_many:
+        std::cerr << "Too many lines in QX-317 csv file " << path << '\n';
+        return 1;
+    }
+    std::cout << "30% ..........\nReading done!\n"
+              << "Number of CSV samples: " << table.size() << '\n';
+    if (table.empty()) {
+      std::cerr << "No data line in QX-317 csv file " << path << '\n';
+      return 1;
+    }
+
+    // Start and end: the first and the last time, in table order, that is a date.
+    grid g;
+    for (const sample& s : table) {
+      if (s.t >= 0) {
+        g.start = s.t;
+        break;
+      }
+    }
+    for (auto s = table.rbegin(); s != table.rend(); ++s) {
+      if (s->t >= 0) {
+        g.end = s->t;
+        break;
+      }
+    }
+    if (g.start < 0) {
+      std::cerr << "No readable time in QX-317 csv file " << path << '\n';
+      return 1;
+    }
+    std::cerr << "--- Start time : " << DT::date(g.start).getstr(3)
+              << "\n--- End time: " << DT::date(g.end).getstr(3) << '\n';
+    if (g.start >= g.end) {
+      std::cerr << "End time <= start time!\n";
+      return 1;
+    }
+    std::cout << "Sampling: " << sampling.get() << '\n';
+    const long long step = static_cast<long long>(sampling);
+    const long long steps = (g.end - g.start) / step;
+    if (step <= 0 || steps >= max_grid) {
+      std::cerr << "Time span too long for one dataset (" << steps << " s) in QX-317 csv file "
+                << path << '\n';
+      return 1;
+    }
+    g.n = static_cast<int>(steps) + 1;
+    const auto samples = static_cast<long long>(table.size());
+    if (samples > static_cast<long long>(g.n) + 1) {
+      std::cerr << "Error! The number of samples: " << samples
+                << " > than EndTime-StartTime: " << g.n << '\n';
+    }
+    std::cout << "Number of DDF samples: " << g.n << '\n';
+
+    // Everything that needs memory is had before the dataset is created.
+    std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
+    place(table, g, step);
+
+    ddf set;
+    if (!set.create(base)) {
+      std::cerr << "Blad utworzenia zbioru ddf : " << base << '\n';
+      return 1;
+    }
+    std::cout << "Output: " << base << '\n';
+    set.Date(DT::date(g.start))
+        .Sampling(sampling)
+        .Length(g.n)
+        .Site(site)
+        .Latitude(latitude)
+        .Longitude(longitude)
+        .Height("")
+        .Comment(comment);
+    if (!write_channels(set, table, g.n, buf)) {
+      std::cerr << "Data writing error\n";
+      return 1;
+    }
+    std::cout << "Done!\n";
+    if (!set.close(0)) {
+      std::cerr << "Error writing ddf header file " << base << iddf::ext << '\n';
+      return 1;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Not enough memory to convert QX-317 csv file " << path << '\n';
+    return 1;
+  }
+}
+
+int tarvex_main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "tarvex, ver. 1.0.0 - QX-317 magnetometer archives to ddf datasets\n"
+                 "Extracts every ZIP archive of the input folder and converts each CSV file.\n"
+                 "Last modification: 2022-01-26\n\n"
+                 "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
+                 "  /home/mag/zip/ - input folder\n"
+                 "  /home/mag/csv/ - folder for unziped csv files\n"
+                 "  /home/mag/ddf/ - output ddf folder\n";
+    return 2;
+  }
+  const std::string in = slash(argv[1]);
+  const std::string work = slash(argv[2]);
+  const std::string out = slash(argv[3]);
+  const DT::time sampling(1000000LL);  // one second
+
+  if (extract(in, work) != 0) return 1;
+  for (const std::string& name : read_csv_dir(work)) {
+    if (convert(work, out, name, sampling) != 0) return 1;
+  }
+  return 0;
+}
