@@ -19,6 +19,18 @@ bash scripts/deps.sh valgrind strace time zip unzip libbenchmark-dev
 
 # --- build -----------------------------------------------------------------------------------
 jobs=$(nproc)
+# quiet CMD...: runs a build step and shows its output only when it fails
+quiet() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "bench/run.sh: failed: $*" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
 flags=(-DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF)
 targets=()
 [ -n "${TARVEX:-}" ] || targets+=(tarvex)
@@ -28,13 +40,13 @@ if grep -qs 'add_subdirectory(gen)' bench/CMakeLists.txt; then
   gen=$root/$build/gen_qx
 else
   # bench/ does not build the generator yet: build it on its own.
-  cmake -S bench/gen -B "$build/gen" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build/gen" -j"$jobs" >/dev/null
+  quiet cmake -S bench/gen -B "$build/gen" -DCMAKE_BUILD_TYPE=Release
+  quiet cmake --build "$build/gen" -j"$jobs"
   gen=$root/$build/gen/gen_qx
 fi
 if ((${#targets[@]})); then
-  cmake -S . -B "$build" "${flags[@]}" >/dev/null
-  cmake --build "$build" -j"$jobs" --target "${targets[@]}" >/dev/null
+  quiet cmake -S . -B "$build" "${flags[@]}"
+  quiet cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 fi
 tarvex=${TARVEX:-$root/$build/tarvex}
 [[ $tarvex == /* ]] || tarvex=$root/$tarvex
@@ -69,21 +81,21 @@ calc() { awk "BEGIN { print $1 }"; }
 
 # note TEXT: keeps a remark for the end of the table (also from command substitutions)
 note() { echo "$1" >>notes.txt; }
-# check_out DIR N WHAT: notes when tarvex did not write N headers into DIR
+# check_out DIR N ROW: notes when tarvex did not write N headers into DIR
 check_out() {
   local got
   got=$(find "$1" -maxdepth 1 -name '*.ddf' | wc -l)
   ((got == $2)) || note "$3: tarvex wrote $got of $2 dataset headers"
 }
 
-# run_tarvex IN WORK OUT: one timed tarvex run, clean OUT first; prints microseconds
+# run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first; prints microseconds
 run_tarvex() {
   rm -rf "$3" && mkdir "$3"
   local t0 t1 rc=0
   t0=$(now_us)
   "$tarvex" "$1/" "$2/" "$3/" </dev/null >/dev/null 2>&1 || rc=$?
   t1=$(now_us)
-  ((rc == 0)) || note "tarvex $1/ $2/ $3/ ended with status $rc"
+  ((rc == 0)) || note "$4: tarvex $1/ $2/ $3/ ended with status $rc"
   echo $((t1 - t0))
 }
 
@@ -105,12 +117,12 @@ run_unzip_loop() {
 
 # --- 1. full run against the unzip loop ------------------------------------------------------
 echo "1/5 full runs ($reps each, after one warm-up) ..."
-run_tarvex zip10 work out >/dev/null
+run_tarvex zip10 work out row1 >/dev/null
 run_unzip_loop >/dev/null
-check_out out "$days" "full run"
+check_out out "$days" row1
 full=() loop=()
 for ((r = 0; r < reps; r++)); do
-  full+=("$(run_tarvex zip10 work out)")
+  full+=("$(run_tarvex zip10 work out row1)")
   loop+=("$(run_unzip_loop)")
 done
 full_us=$(median "${full[@]}")
@@ -119,8 +131,8 @@ loop_us=$(median "${loop[@]}")
 # --- 2. conversion only ----------------------------------------------------------------------
 echo "2/5 conversion only ..."
 conv=()
-for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out)"); done
-check_out out "$days" "conversion only"
+for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out row2)"); done
+check_out out "$days" row2
 conv_us=$(median "${conv[@]}")
 
 # --- 3. instructions -------------------------------------------------------------------------
@@ -128,7 +140,7 @@ echo "3/5 instructions (callgrind, about a minute) ..."
 rm -rf out && mkdir out
 valgrind -q --tool=callgrind --callgrind-out-file=cg.tarvex \
   "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>cg.tarvex.err || true
-check_out out 1 "callgrind"
+check_out out 1 row3
 rm -rf scratch && mkdir scratch
 valgrind -q --tool=callgrind --callgrind-out-file=cg.unzip \
   unzip "$zip1" -d scratch/ </dev/null >/dev/null 2>cg.unzip.err || true
@@ -136,19 +148,20 @@ valgrind -q --tool=callgrind --callgrind-out-file=cg.unzip \
 total_ir() { awk '$1 == "totals:" || $1 == "summary:" {print $2; exit}' "$1" 2>/dev/null; }
 ir_tarvex=$(total_ir cg.tarvex)
 ir_unzip=$(total_ir cg.unzip)
-[ -n "$ir_tarvex" ] || note "callgrind gave no total for tarvex: $(head -c 300 cg.tarvex.err)"
-[ -n "$ir_unzip" ] || note "callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
+[ -n "$ir_tarvex" ] || note "row3: callgrind gave no total for tarvex: $(head -c 300 cg.tarvex.err)"
+[ -n "$ir_unzip" ] || note "row3: callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
 
 # --- 4. peak memory --------------------------------------------------------------------------
 echo "4/5 peak memory ..."
+# peak_kb DIR ROW: peak resident kilobytes of tarvex converting the CSV files of DIR
 peak_kb() {
   rm -rf out && mkdir out
   /usr/bin/time -v -o time.txt "$tarvex" empty/ "$1/" out/ </dev/null >/dev/null 2>&1 || true
-  check_out out 1 "peak memory $1"
+  check_out out 1 "$2"
   awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
 }
-rss1=$(peak_kb csv1)
-rss7=$(peak_kb csv7)
+rss1=$(peak_kb csv1 row4)
+rss7=$(peak_kb csv7 row4)
 size1=$(stat -c %s csv1/*.csv)
 size7=$(stat -c %s csv7/*.csv)
 
@@ -156,13 +169,22 @@ size7=$(stat -c %s csv7/*.csv)
 echo "5/5 system calls (strace) ..."
 rm -rf out && mkdir out
 strace -c -f -o strace.txt "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>&1 || true
-check_out out 1 "strace"
+check_out out 1 row5
 calls=$(awk '$NF == "total" {print $4}' strace.txt)
 lines1=$(wc -l <csv1/*.csv)
 
 # --- table -----------------------------------------------------------------------------------
-ratio() { calc "sprintf(\"%.2fx\", ($1) / ($2))"; }
-verdict() { if [ "$(calc "($1) ? 1 : 0")" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
+# verdict ROW EXPR: met or MISSED, or INVALID when a run of that row failed
+verdict() {
+  if grep -qs "^$1:" notes.txt; then
+    echo "INVALID"
+  elif [ "$(calc "($2) ? 1 : 0")" = 1 ]; then
+    echo "met"
+  else
+    echo "MISSED"
+  fi
+}
 mb() { calc "sprintf(\"%.2f MB\", $1 / 1e6)"; }
 mir() { calc "sprintf(\"%.1f M Ir\", $1 / 1e6)"; }
 sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }
@@ -179,18 +201,18 @@ fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
   printf "$fmt" "#" "measure" "tarvex" "reference" "ratio" "target"
   printf "$fmt" 1 "full run, $days day archives" "$(sec "$full_us")" \
     "unzip loop $(sec "$loop_us")" "$(ratio "$full_us" "$loop_us")" \
-    "<= 1.5x  $(verdict "$full_us <= 1.5 * $loop_us")"
+    "<= 1.5x  $(verdict row1 "$full_us <= 1.5 * $loop_us")"
   printf "$fmt" 2 "conversion only, per day" "$(sec "$conv_us / $days")/day" \
     "unzip $(sec "$loop_us / $days")/day" "$(ratio "$conv_us" "$loop_us")" "-"
   printf "$fmt" 3 "instructions, 1 day" "$(mir "$ir_tarvex")" "unzip $(mir "$ir_unzip")" \
-    "$(ratio "$ir_tarvex" "$ir_unzip")" "<= 1.0x  $(verdict "$ir_tarvex <= $ir_unzip")"
+    "$(ratio "$ir_tarvex" "$ir_unzip")" "<= 1.0x  $(verdict row3 "$ir_tarvex <= $ir_unzip")"
   printf "$fmt" 4 "peak memory, 1-day CSV" "$(mb "$rss1 * 1024")" "file $(mb "$size1")" \
     "$(ratio "$rss1 * 1024" "$size1")" "-"
   printf "$fmt" 4 "peak memory, 7-day CSV" "$(mb "$rss7 * 1024")" "file $(mb "$size7")" \
-    "$(ratio "$rss7 * 1024" "$size7")" "<= 2.0x  $(verdict "$rss7 * 1024 <= 2 * $size7")"
+    "$(ratio "$rss7 * 1024" "$size7")" "<= 2.0x  $(verdict row4 "$rss7 * 1024 <= 2 * $size7")"
   printf "$fmt" 5 "system calls, 1 day" "$calls" "$lines1 CSV lines" \
     "$(calc "sprintf(\"%.3f\", $calls / $lines1)")/line" \
-    "hundreds  $(verdict "$calls < 1000")"
+    "hundreds  $(verdict row5 "$calls < 1000")"
 }
 if [ -s notes.txt ]; then
   echo
