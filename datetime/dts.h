@@ -8,6 +8,7 @@
 #ifndef TARVEX_DATETIME_DTS_H
 #define TARVEX_DATETIME_DTS_H
 
+#include <climits>
 #include <string>
 
 namespace DT {
@@ -42,35 +43,64 @@ int frd(int& pos, const char* text);
 bool setDate(int f[7], const char* text);
 
 // Writes f as "DD.MM.YYYY hh:mm:ss" plus, for decimals > 0, "." and
-// min(decimals, 6) digits of the microseconds, cut, not rounded.
+// min(decimals, 6) digits of the microseconds, cut, not rounded. A negative
+// field is written as "-" and its padded magnitude.
 std::string getDate(const int f[7], int decimals);
 
-// Day number of a date (months 1..12; any day, counting on past the month's end).
+// Day number of a date, counting on past the month's end. Months outside 1..12
+// count on into the neighbouring years (13 is January of the next year, 0 is
+// December of the previous one); results beyond the int range are clamped to
+// INT_MIN / INT_MAX.
 int absDay(int day, int month, int year);
 int absDay(const int f[7]);
-// Writes day, month and year of a day number (0 and up) into f[0..2].
+// Writes day, month and year of a day number into f[0..2]. Negative day numbers
+// give the dates before 1 March of year 0 on the same calendar (day -1 is
+// 29.02.0000, day -61 is 31.12.-0001), so every int converts back by absDay.
 void dmyDate(int f[7], int daynumber);
-// Day of the year, 1..366.
+// Day of the year, 1..366. Months outside 1..12 count on into the neighbouring
+// years, so the result then lies outside 1..366 (month 13, day 1 of a leap
+// year gives 367); clamped to the int range.
 int relDay(int day, int month, int year);
-// Day and month of a day of the year (1..length of the year).
+// Day and month of a day of the year (1..length of the year). Outside that
+// range it counts on into the neighbouring years: 0 gives 31 December.
 void dmDate(int yday, int year, int& day, int& month);
-// Days in a month; months above 12 go on into the following years.
+// Days in a month; months above 12 go on into the following years, months
+// below 1 back into the previous ones (0 is December of the previous year).
 int lMonth(int month, int year);
+
+namespace detail {
+// a + b, held at LLONG_MIN / LLONG_MAX instead of overflowing.
+inline long long satadd(long long a, long long b) {
+  if (b > 0 && a > LLONG_MAX - b) return LLONG_MAX;
+  if (b < 0 && a < LLONG_MIN - b) return LLONG_MIN;
+  return a + b;
+}
+// a - b, held at LLONG_MIN / LLONG_MAX instead of overflowing.
+inline long long satsub(long long a, long long b) {
+  if (b < 0 && a > LLONG_MAX + b) return LLONG_MAX;
+  if (b > 0 && a < LLONG_MIN + b) return LLONG_MIN;
+  return a - b;
+}
+}  // namespace detail
 
 // A signed length of time in microseconds.
 class time {
  public:
   time() : t(0) {}
   time(const long long& microseconds) : t(microseconds) {}  // NOLINT: implicit by design
-  operator long long() const { return t; }                   // NOLINT: implicit by design
+  operator long long() const { return t; }                  // NOLINT: implicit by design
 
   // Reads a span text such as "1d 2h 3m 4.5s", "1h30m" or "0s". On failure
-  // the span becomes 0 and the result is false.
+  // the span becomes 0 and the result is false. A term whose whole part does
+  // not fit an int, or a total beyond the 64-bit count, fails the text.
   bool set(const std::string& text);
   // The span text: "0s", "1d 1h 1m 1.000001s", "1h .5s"; negative spans as
   // "-" and two blanks before the magnitude (that form does not read back).
+  // Exact for every 64-bit count.
   std::string get() const;
   // The clock text "D h:m:s" rounded to the given decimals: "1 1:1:1.235".
+  // Exact for every 64-bit count; a negative span gives "-" and the clock
+  // text of its magnitude, rounded the same way ("-0 0:0:1.5").
   std::string rgetstr(int decimals) const;
 
  private:
@@ -88,15 +118,19 @@ class date {
   date& operator=(const date&) = default;
   explicit date(const std::string& text) { set(text); }
 
-  // Reads a date-time text (see setDate). Undefined on an invalid text, on a
-  // point before the epoch and on a point after 24.03.4083 02:07:59.999999.
+  // Reads a date-time text (see setDate), up to its first NUL, without copying
+  // it. Invalid texts and points after 24.03.4083 02:07:59.999999 store -1; a
+  // valid text before the epoch leaves the negative count of its fields.
   bool set(const std::string& text);
-  // Sets the count from f without any check.
+  // Sets the count from f without any range check of the fields. Fields whose
+  // whole-minute count does not fit 32 bits give the undefined point (-1).
   void setnc(const int f[7]);
   bool good() const { return t >= 0; }
   bool operator!() const { return t < 0; }
 
-  // Fields of the count without any check; only meaningful for a good point.
+  // Fields of the count, computed in 64 bits for every count: beyond the last
+  // point they go on up to the year 292277, and a negative count gives the
+  // time before the epoch (-1 is 29.02.0000 23:59:59.999999).
   void getnc(int f[7]) const;
   // Fields, written only when the point is good.
   bool get(int f[7]) const;
@@ -104,18 +138,31 @@ class date {
   bool get(std::string& text, int decimals) const;
   // Date text cut to the given decimals; empty for an undefined point.
   std::string getstr(int decimals) const;
-  // As get/getstr, but rounded half up to the given decimals (0..5).
+  // As get/getstr, but rounded half up to the given decimals (0..5; other
+  // values do not round), the rounding carrying into the date.
   bool rget(std::string& text, int decimals) const;
   std::string rgetstr(int decimals) const;
 
   // Arithmetic and comparison on the raw counts; the int forms add microseconds.
-  date operator+(const time& span) const { return date(t + static_cast<long long>(span)); }
-  date& operator+=(const time& span) { t += static_cast<long long>(span); return *this; }
-  date operator+(const long long& microseconds) const { return date(t + microseconds); }
-  date& operator+=(const long long& microseconds) { t += microseconds; return *this; }
-  date operator+(int microseconds) const { return date(t + microseconds); }
-  date& operator+=(int microseconds) { t += microseconds; return *this; }
-  time operator-(const date& other) const { return time(t - other.t); }
+  // Sums and differences are held at the 64-bit limits instead of overflowing.
+  date operator+(const time& span) const { return date(detail::satadd(t, span)); }
+  date& operator+=(const time& span) {
+    t = detail::satadd(t, span);
+    return *this;
+  }
+  date operator+(const long long& microseconds) const {
+    return date(detail::satadd(t, microseconds));
+  }
+  date& operator+=(const long long& microseconds) {
+    t = detail::satadd(t, microseconds);
+    return *this;
+  }
+  date operator+(int microseconds) const { return date(detail::satadd(t, microseconds)); }
+  date& operator+=(int microseconds) {
+    t = detail::satadd(t, microseconds);
+    return *this;
+  }
+  time operator-(const date& other) const { return time(detail::satsub(t, other.t)); }
   bool operator<=(const date& other) const { return t <= other.t; }
   bool operator>=(const date& other) const { return t >= other.t; }
 
