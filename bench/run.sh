@@ -14,6 +14,7 @@ root=$PWD
 reps=${REPS:-5}
 build=${BUILD_DIR:-build-bench}
 days=10
+load=$(cut -d' ' -f1-3 /proc/loadavg)  # before this script adds its own
 
 bash scripts/deps.sh valgrind strace time zip unzip libbenchmark-dev
 
@@ -70,11 +71,14 @@ cp csv10/qx317_20220101_0000.csv csv1/
 zip1=zip10/qx317_20220101_0000.zip
 
 # --- helpers ---------------------------------------------------------------------------------
-now_us() { echo "${EPOCHREALTIME/./}"; }
 
 # median of the arguments
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
   print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# spread US...: "min..max s" of microsecond figures
+spread() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {
+  printf "%.3f..%.3f s", lo / 1e6, hi / 1e6 }'; }
 
 # calc EXPR: evaluates an awk expression
 calc() { awk "BEGIN { print $1 }"; }
@@ -92,9 +96,9 @@ check_out() {
 run_tarvex() {
   rm -rf "$3" && mkdir "$3"
   local t0 t1 rc=0
-  t0=$(now_us)
+  t0=${EPOCHREALTIME/./}
   "$tarvex" "$1/" "$2/" "$3/" </dev/null >/dev/null 2>&1 || rc=$?
-  t1=$(now_us)
+  t1=${EPOCHREALTIME/./}
   ((rc == 0)) || note "$4: tarvex $1/ $2/ $3/ ended with status $rc"
   echo $((t1 - t0))
 }
@@ -106,9 +110,9 @@ run_unzip_loop() {
   local a name t0 t1 sum=0
   for a in zip10/*.zip; do
     name=${a##*/}
-    t0=$(now_us)
+    t0=${EPOCHREALTIME/./}
     unzip "zip10/$name" -d scratch/ </dev/null >/dev/null 2>&1
-    t1=$(now_us)
+    t1=${EPOCHREALTIME/./}
     sum=$((sum + t1 - t0))
     mv scratch/f.csv "scratch/${name%.zip}.csv"
   done
@@ -193,7 +197,8 @@ sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }
 cpu=$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)
 echo
 echo "tarvex benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $cpu"
-echo "days of 86400 lines, $(mb "$size1") each; timed rows are medians of $reps runs"
+echo "days of 86400 lines, $(mb "$size1") each; timed rows are medians of $reps runs;" \
+  "load average at the start: $load"
 echo
 fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
 # shellcheck disable=SC2059
@@ -214,6 +219,9 @@ fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
     "$(calc "sprintf(\"%.3f\", $calls / $lines1)")/line" \
     "hundreds  $(verdict row5 "$calls < 1000")"
 }
+echo
+echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \
+  "$(spread "${loop[@]}"); row 2 tarvex $(spread "${conv[@]}") for $days days"
 if [ -s notes.txt ]; then
   echo
   echo "Notes (a row whose run failed is not valid):"
