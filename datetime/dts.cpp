@@ -27,11 +27,11 @@ char upper(char c) {
 }
 
 // Division rounding towards minus infinity, for b > 0 (never overflows: a / b > LLONG_MIN).
-long long fdiv(long long a, long long b) {
+long long floordiv(long long a, long long b) {
   return a / b - (a % b < 0 ? 1 : 0);
 }
 // The matching remainder, 0..b - 1.
-long long fmod(long long a, long long b) {
+long long floormod(long long a, long long b) {
   const long long r = a % b;
   return r < 0 ? r + b : r;
 }
@@ -45,11 +45,11 @@ int clampi(long long v) {
 // the lengths 31 30 31 30 31 in blocks of 153 days. Any month and day; no
 // overflow for |year|, |month|, |day| below 2^32.
 long long days(long long year, long long month, long long day) {
-  long long y = year + fdiv(month - 1, 12);     // months outside 1..12 move the year
-  const long long m = fmod(month - 1, 12) + 1;  // [1, 12]
-  if (m <= 2) --y;                      // January and February close the previous counting year
-  const long long era = fdiv(y, 400);   // 400-year cycles of 146097 days
-  const long long yoe = y - era * 400;  // [0, 399]
+  long long y = year + floordiv(month - 1, 12);     // months outside 1..12 move the year
+  const long long m = floormod(month - 1, 12) + 1;  // [1, 12]
+  if (m <= 2) --y;                         // January and February close the previous counting year
+  const long long era = floordiv(y, 400);  // 400-year cycles of 146097 days
+  const long long yoe = y - era * 400;     // [0, 399]
   const long long mp = m > 2 ? m - 3 : m + 9;  // [0, 11], March is 0
   const long long doy = (153 * mp + 2) / 5;    // [0, 337], first day of the month in the year
   const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146068]
@@ -64,8 +64,8 @@ struct civil {
 
 // Date of a day number (any value of magnitude below 2^50), the inverse of days().
 civil date_of(long long z) {
-  const long long era = fdiv(z, 146097);   // 400-year cycles
-  const long long doe = z - era * 146097;  // [0, 146096]
+  const long long era = floordiv(z, 146097);  // 400-year cycles
+  const long long doe = z - era * 146097;     // [0, 146096]
   // Take out the leap days: one every 1460 days, none at the century years,
   // but one on the last day of the cycle (doe 146096).
   const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
@@ -80,17 +80,17 @@ civil date_of(long long z) {
 
 // Fields of count + add (add 0..usMin), every split rounding towards minus infinity.
 void split(long long count, long long add, int f[7]) {
-  long long minutes = fdiv(count, usMin);  // |minutes| < 2^38
-  long long r = fmod(count, usMin) + add;  // [0, 2 * usMin)
+  long long minutes = floordiv(count, usMin);  // |minutes| < 2^38
+  long long r = floormod(count, usMin) + add;  // [0, 2 * usMin)
   if (r >= usMin) {
     r -= usMin;
     ++minutes;
   }
-  f[6] = static_cast<int>(r % usSec);                    // [0, 999999]
-  f[5] = static_cast<int>(r / usSec);                    // [0, 59]
-  f[4] = static_cast<int>(fmod(minutes, 60));            // [0, 59]
-  f[3] = static_cast<int>(fmod(fdiv(minutes, 60), 24));  // [0, 23]
-  const civil c = date_of(fdiv(minutes, 1440));          // |day number| < 2^28
+  f[6] = static_cast<int>(r % usSec);                            // [0, 999999]
+  f[5] = static_cast<int>(r / usSec);                            // [0, 59]
+  f[4] = static_cast<int>(floormod(minutes, 60));                // [0, 59]
+  f[3] = static_cast<int>(floormod(floordiv(minutes, 60), 24));  // [0, 23]
+  const civil c = date_of(floordiv(minutes, 1440));              // |day number| < 2^28
   f[0] = c.day;
   f[1] = c.month;
   f[2] = static_cast<int>(c.year);  // |year| < 300000
