@@ -78,9 +78,7 @@ void fuzz_span(const std::string& text) {
   check(back.set(written));
   check(static_cast<long long>(back) == count);
   check(back.get() == written);
-  // The clock text is defined below 2^31 minutes.
-  if (count / 60000000 <= 2147483647LL)
-    for (int n = -1; n <= 7; ++n) (void)t.rgetstr(n);
+  for (int n = -1; n <= 7; ++n) (void)t.rgetstr(n);  // the clock text is exact for every count
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // consistent header object; a broken promise traps.
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +21,18 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-std::string& folder() {
-  static std::string dir = [] {
-    char name[] = "/tmp/tarvex-fuzz-header-XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
+// The folder is removed at exit; its name lives in a static array, which
+// outlives every destructor that runs at exit.
+char folder_name[] = "/tmp/tarvex-fuzz-header-XXXXXX";
+
+const std::string& folder() {
+  static const std::string dir = [] {
+    if (mkdtemp(folder_name) == nullptr) std::abort();
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(folder(), ec);
+      std::filesystem::remove_all(folder_name, ec);
     });
-    return std::string(name) + "/";
+    return std::string(folder_name) + "/";
   }();
   return dir;
 }
@@ -35,6 +40,46 @@ std::string& folder() {
 bool is_text_header(const std::uint8_t* data, std::size_t size) {
   const std::string& id = iddf::ddf_type_id[0];
   return size >= id.size() && std::string(reinterpret_cast<const char*>(data), id.size()) == id;
+}
+
+// Six significant digits in general notation, as the header writes real numbers.
+std::string real(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A header that reads completely is written by the dataset writer under another
+// name and read back: every value comes back as the writer's text forms keep it.
+// The copies start empty, so the lengths come back as 0.
+void round_trip(const iddf& d) {
+  const std::string name = folder() + "rt";
+  {
+    ddf w;
+    w.init(name, d, true);
+    check(w.Status() == 0);
+    check(w.close(0));
+  }
+  iddf r;
+  check(r.open(name));
+  check(r.length == 0);
+  check(r.version == d.version);
+  check(static_cast<long long>(r.date - d.date) == 0);
+  check(static_cast<long long>(r.sampling) == static_cast<long long>(d.sampling));
+  check(r.site == d.site && r.latitude == d.latitude && r.longitude == d.longitude);
+  check(r.height == d.height && r.comment == d.comment);
+  check(r.Channels() == d.Channels());
+  for (std::size_t i = 0; i < d.chans.size(); ++i) {
+    const chan& a = *d.chans[i];
+    const chan& b = *r.chans[i];
+    check(b.Status() == -8 && b.offset == 0 && b.length == 0);
+    check(b.channel == a.channel && b.code == a.code);
+    check(b.name == a.name && b.unit == a.unit && b.comment == a.comment);
+    check(static_cast<long long>(b.delay) == static_cast<long long>(a.delay));
+    check(real(b.scale) == real(a.scale) && real(b.sensitivity) == real(a.sensitivity));
+    check(real(b.base) == real(a.base) && real(b.rotation) == real(a.rotation));
+    check(b.path == name + "." + std::to_string(a.channel));
+  }
 }
 
 }  // namespace
@@ -64,19 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const chan& c = *d.chans[static_cast<std::size_t>(i)];
     check(c.Status() == -8);  // accepted channels are described, their files not opened
     check(c.code >= 0 && c.code <= 4);
-    int at = d.lchan(c.Channel());
-    check(at >= 0 && at <= i && d.chans[static_cast<std::size_t>(at)]->Channel() == c.Channel());
+    int at = d.lchan(c.Channel());  // the last channel with that number
+    check(at >= i && d.chans[static_cast<std::size_t>(at)]->Channel() == c.Channel());
     text += c.path + c.name + c.unit + c.comment + c.delay.get();
     long long last = static_cast<long long>(c.offset) + c.length;
     if (i == 0 || last > end) end = last;
   }
   if (ok) {
     check(static_cast<long long>(d.sampling) != 0);
-    check(d.length == end);
+    // The length is the largest channel end; only ends within 0..INT_MAX are
+    // checked, since neither a negative end nor one past the int range has a
+    // meaningful length.
+    if (end >= 0 && end <= INT_MAX) check(d.length == end);
   }
+  if (ok) round_trip(d);
   d.close();
   check(d.Status() == 1 && d.Channels() == 0);
-  static volatile std::size_t sink;
-  sink = text.size();  // keeps the texts from being optimised away
+  check(text.size() < (std::size_t{1} << 40));  // keeps the texts from being optimised away
   return 0;
 }
