@@ -1,0 +1,211 @@
+// Helpers of the end-to-end tests: temporary folders, running programs with
+// their output caught in files, building archives with the real zip, and the
+// expected bytes of "f4" data files.
+#ifndef TARVEX_TESTS_TOOL_E2E_H
+#define TARVEX_TESTS_TOOL_E2E_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string read_file(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  char block[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, block, sizeof block)) > 0)
+    bytes.append(block, static_cast<std::size_t>(got));
+  close(fd);
+  return bytes;
+}
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Names in a folder, sorted.
+inline std::vector<std::string> names(const std::string& folder) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A fresh folder under the system's temporary folder, unique per test, with
+// the sub-folders in/, work/ and out/; removed with everything in it.
+struct tmp_dir {
+  std::string path;  // no trailing '/'
+  tmp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    for (const char* sub : {"in", "work", "out", "stage"})
+      std::filesystem::create_directory(path + "/" + sub);
+  }
+  ~tmp_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  tmp_dir(const tmp_dir&) = delete;
+  tmp_dir& operator=(const tmp_dir&) = delete;
+
+  std::string in() const { return path + "/in/"; }
+  std::string work() const { return path + "/work/"; }
+  std::string out() const { return path + "/out/"; }
+  std::string stage() const { return path + "/stage/"; }
+};
+
+struct result {
+  int status = -1;  // exit status, or 128 + the signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+struct run_options {
+  std::string cwd;          // working directory of the child; empty: unchanged
+  std::string path_env;     // PATH of the child; empty: unchanged
+  bool merged = false;      // standard error goes into out as well
+  std::string capture_dir;  // where the output files go
+};
+
+// Runs program (found through PATH) with args, standard input /dev/null.
+inline result run(const std::string& program, const std::vector<std::string>& args,
+                  const run_options& o) {
+  const std::string out_path = o.capture_dir + "/.stdout";
+  const std::string err_path = o.capture_dir + "/.stderr";
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = o.merged ? out : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!o.path_env.empty()) setenv("PATH", o.path_env.c_str(), 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = read_file(out_path);
+  if (!o.merged) r.err = read_file(err_path);
+  std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
+  return r;
+}
+
+// Runs the built tarvex with three (or any number of) arguments.
+inline result tarvex(const tmp_dir& t, const std::vector<std::string>& args,
+                     run_options o = run_options()) {
+  o.capture_dir = t.path;
+  return run(TARVEX_BIN, args, o);
+}
+
+inline result tarvex(const tmp_dir& t) {
+  return tarvex(t, {t.in(), t.work(), t.out()});
+}
+
+// Writes member files into the stage folder and zips them (paths relative to
+// the stage folder) into the archive in/<archive> with the real zip.
+inline void make_zip(const tmp_dir& t, const std::string& archive,
+                     const std::vector<std::pair<std::string, std::string>>& members) {
+  // Made under a name of its own: zip appends ".zip" to a name without a dot.
+  const std::string made = t.path + "/made.zip";
+  std::vector<std::string> args{"-q", "-X", made};
+  for (const auto& [name, bytes] : members) {
+    const std::filesystem::path p = t.stage() + name;
+    std::filesystem::create_directories(p.parent_path());
+    write_file(p.string(), bytes);
+    args.push_back(name);
+  }
+  run_options o;
+  o.cwd = t.stage();
+  o.capture_dir = t.path;
+  const result r = run("zip", args, o);
+  if (r.status != 0) throw std::runtime_error("zip failed: " + r.out + r.err);
+  std::filesystem::rename(made, t.in() + archive);
+  std::filesystem::remove_all(t.stage());
+  std::filesystem::create_directory(t.stage());
+}
+
+// Standard output without the lines of unzip's own progress report.
+inline std::string tool_lines(const std::string& out) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t stop = out.find('\n', start);
+    stop = stop == std::string::npos ? out.size() : stop + 1;
+    const std::string line = out.substr(start, stop - start);
+    if (line.rfind("Archive:  ", 0) != 0 && line.rfind("  inflating: ", 0) != 0 &&
+        line.rfind(" extracting: ", 0) != 0 && line.rfind("   creating: ", 0) != 0)
+      kept += line;
+    start = stop;
+  }
+  return kept;
+}
+
+// Calibration factors of X, Y, Z and T, widened from single precision.
+const double factor[4] = {static_cast<double>(50.19f), static_cast<double>(51.36f),
+                          static_cast<double>(56.53f), 1.0};
+
+// The stored bytes of a missing sample.
+inline std::string marker() {
+  return std::string("\x99\x76\x16\x7f", 4);
+}
+
+// The stored bytes of a defined "f4" sample.
+inline std::string f4(double value) {
+  const float f = static_cast<float>(value);
+  char b[4];
+  std::memcpy(b, &f, 4);
+  return std::string(b, 4);
+}
+
+// A data file of channel k (0..3) for the given raw values per position.
+inline std::string channel_bytes(const std::vector<std::optional<double>>& raw, int k) {
+  std::string bytes;
+  for (const auto& v : raw) bytes += v ? f4(*v * factor[k]) : marker();
+  return bytes;
+}
+
+}  // namespace e2e
+
+#endif  // TARVEX_TESTS_TOOL_E2E_H

@@ -1,0 +1,582 @@
+// End-to-end tests: the built tarvex runs on temporary folders; its standard
+// output and error, its exit status and the bytes of every file it writes are
+// checked. Data files are compared with bytes built here from the float of
+// value * factor, and missing samples with the marker bytes 99 76 16 7F.
+#include "e2e.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::channel_bytes;
+using e2e::exists;
+using e2e::names;
+using e2e::read_file;
+using e2e::result;
+using e2e::run_options;
+using e2e::tmp_dir;
+using e2e::tool_lines;
+using e2e::write_file;
+using raw = std::vector<std::optional<double>>;
+
+const std::string name = "QX317_20220126_0000";  // 19 bytes before the ending
+const std::string usage =
+    "tarvex, ver. 1.0.0 - QX-317 magnetometer archives to ddf datasets\n"
+    "Extracts every ZIP archive of the input folder and converts each CSV file.\n"
+    "Last modification: 2022-01-26\n\n"
+    "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
+    "  /home/mag/zip/ - input folder\n"
+    "  /home/mag/csv/ - folder for unziped csv files\n"
+    "  /home/mag/ddf/ - output ddf folder\n";
+
+// A data line of 26.01.2022 at second s after 00:00:00 with the values x,
+// x + 1, x + 2 and x + 3 (all exact in binary).
+std::string line(int s, double x, const char* end = "\n") {
+  char text[128];
+  std::snprintf(text, sizeof text, "2022-01-26 %02d:%02d:%02d,0,%.10g,%.10g,%.10g,%.10g%s",
+                s / 3600, s / 60 % 60, s % 60, x, x + 1, x + 2, x + 3, end);
+  return text;
+}
+
+// The text of a time of 26.01.2022 as the tool reports it.
+std::string time_text(int s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "26.01.2022 %02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+std::string times(int first, int last) {
+  return "--- Start time : " + time_text(first) + "\n--- End time: " + time_text(last) + "\n";
+}
+
+// Standard output of the conversion of work/<file>.csv into out/<file>.
+std::string converted(const tmp_dir& t, const std::string& file, long samples, long n) {
+  return "0% ..........\nReading: " + t.work() + file + ".csv\n30% ..........\nReading done!\n" +
+         "Number of CSV samples: " + std::to_string(samples) + "\nSampling: 1s\n" +
+         "Number of DDF samples: " + std::to_string(n) + "\nOutput: " + t.out() + file +
+         "\nDone!\n";
+}
+
+// Raw values per position for the lines line(s, x) of a list of (s, x).
+raw grid_of(int n, const std::vector<std::pair<int, double>>& placed) {
+  raw r(static_cast<std::size_t>(n));
+  for (const auto& [s, x] : placed) r[static_cast<std::size_t>(s)] = x;
+  return r;
+}
+
+// Compares two data files and names the first sample that differs.
+void expect_bytes(const std::string& got, const std::string& want) {
+  EXPECT_EQ(got.size(), want.size());
+  const auto diff = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  if (diff.first != got.end() || diff.second != want.end()) {
+    const auto at = static_cast<std::size_t>(diff.first - got.begin()) / 4 * 4;
+    ADD_FAILURE() << "first different sample " << at / 4 << ": "
+                  << ::testing::PrintToString(got.substr(at, 4)) << " instead of "
+                  << ::testing::PrintToString(want.substr(at, 4));
+  }
+}
+
+// Every channel file of out/<file> holds the grid: channel k gets x + k.
+void expect_channels(const tmp_dir& t, const std::string& file, const raw& grid) {
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("channel " + std::to_string(k + 1));
+    raw shifted;
+    for (const auto& v : grid) shifted.push_back(v ? std::optional<double>(*v + k) : std::nullopt);
+    expect_bytes(read_file(t.out() + file + "." + std::to_string(k + 1)),
+                 channel_bytes(shifted, k));
+  }
+}
+
+std::string complete_csv() {
+  std::string csv;
+  for (int s = 0; s < 10; ++s) csv += line(s, 10 + s * 0.25);
+  return csv;
+}
+
+// Writes an executable shell script bin/<program> and returns the bin folder.
+std::string fake_program(const tmp_dir& t, const std::string& program, const std::string& body) {
+  const std::string bin = t.path + "/bin";
+  std::filesystem::create_directories(bin);
+  write_file(bin + "/" + program, "#!/bin/sh\n" + body);
+  chmod((bin + "/" + program).c_str(), 0755);
+  return bin;
+}
+
+TEST(TarvexRun, WrongArgumentCountPrintsUsageWithStatus2) {
+  struct row {
+    std::vector<std::string> args;  // arguments after the program name
+  };
+  const row rows[] = {{{}}, {{"in/", "work/"}}, {{"in/", "work/", "out/", "more/"}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args.size());
+    tmp_dir t;
+    e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+    std::vector<std::string> args;
+    for (const std::string& a : r.args) args.push_back(t.path + "/" + a);
+    const result res = e2e::tarvex(t, args);
+    EXPECT_EQ(res.status, 2);  // a wrong call is a failure, not a normal end
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err, usage);
+    EXPECT_TRUE(names(t.work()).empty());
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+TEST(TarvexRun, ConvertsCompleteRecordingFromArchive) {
+  tmp_dir t;
+  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  // Folder arguments without the trailing '/' name the same folders.
+  const std::string in = t.path + "/in", work = t.path + "/work", out = t.path + "/out";
+  const result r = e2e::tarvex(t, {in, work, out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tool_lines(r.out),
+            "Unziped CSV file -> " + t.work() + name + ".csv\n" + converted(t, name, 10, 10));
+  EXPECT_EQ(r.err, times(0, 9));
+  EXPECT_EQ(names(t.in()), std::vector<std::string>{name + ".zip"});
+  EXPECT_EQ(names(t.work()), std::vector<std::string>{name + ".csv"});
+  EXPECT_EQ(read_file(t.work() + name + ".csv"), complete_csv());
+  EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
+                                                      name + ".4", name + ".ddf"}));
+  std::vector<std::pair<int, double>> all;
+  for (int s = 0; s < 10; ++s) all.push_back({s, 10 + s * 0.25});
+  expect_channels(t, name, grid_of(10, all));
+  // Golden header, checked by eye once.
+  EXPECT_EQ(read_file(t.out() + name + ".ddf"), read_file("golden/complete.ddf"));
+}
+
+TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
+  struct row {
+    const char* what;
+    std::string csv;                             // the CSV file
+    int first, last;                             // seconds of start and end time
+    long samples;                                // CSV samples
+    std::vector<std::pair<int, double>> placed;  // (position, x) kept in the grid
+    bool surplus;                                // the surplus warning is expected
+  };
+  std::string missing4, repeat1, repeat2, disorder, broken_mid, header6, short_stamps;
+  for (int s = 0; s < 10; ++s) {
+    if (s != 4) missing4 += line(s, s);
+    repeat1 += line(s, s);
+    repeat2 += line(s, s);
+    if (s == 6) repeat1 += line(6, 100);  // the later line of a second wins
+    if (s == 6 || s == 7) repeat2 += line(s, 100 + s);
+  }
+  // First 2 and last 5 set the window: 0 and 7 lie outside it.
+  disorder =
+      line(2, 1) + line(0, 2) + line(7, 3) + line(4, 4) + line(3, 5) + line(4, 6) + line(5, 7);
+  broken_mid = line(0, 0) + "2022-01-2x 00:00:01,0,1,2,3,4\n" + line(2, 2);
+  // A header row of six fields and a broken last stamp do not decide the grid.
+  header6 = "time,status,X,Y,Z,T\n" + line(1, 1) + line(3, 3) + "garbage,0,9,9,9,9\n";
+  // Stamps shorter than 19 characters: 18 characters give a one-digit second,
+  // 5 characters no date.
+  short_stamps = line(0, 0) + "2022-01-26 00:00:2,0,2,3,4,5\n" + "2022-,0,9,9,9,9\n" + line(3, 3);
+  const row rows[] = {
+      {"second 4 missing",
+       missing4,
+       0,
+       9,
+       9,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}},
+       false},
+      {"one repeated second",
+       repeat1,
+       0,
+       9,
+       11,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 100}, {7, 7}, {8, 8}, {9, 9}},
+       false},
+      {"two repeated seconds",
+       repeat2,
+       0,
+       9,
+       12,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 106}, {7, 107}, {8, 8}, {9, 9}},
+       true},
+      {"out of order", disorder, 2, 5, 7, {{0, 1}, {1, 5}, {2, 6}, {3, 7}}, true},
+      {"broken time in the middle", broken_mid, 0, 2, 3, {{0, 0}, {2, 2}}, false},
+      {"header row of six fields", header6, 1, 3, 4, {{0, 1}, {2, 3}}, false},
+      {"short stamps", short_stamps, 0, 3, 4, {{0, 0}, {2, 2}, {3, 3}}, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    write_file(t.work() + name + ".csv", r.csv);
+    const result res = e2e::tarvex(t);
+    const int n = r.last - r.first + 1;
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, converted(t, name, r.samples, n));
+    std::string err = times(r.first, r.last);
+    if (r.surplus) {
+      err += "Error! The number of samples: " + std::to_string(r.samples) +
+             " > than EndTime-StartTime: " + std::to_string(n) + "\n";
+    }
+    EXPECT_EQ(res.err, err);
+    expect_channels(t, name, grid_of(n, r.placed));
+  }
+}
+
+// An exponent stays part of its number, a field without a number is a missing
+// sample of its own channel, CRLF line ends and units are cleaned away.
+TEST(TarvexRun, CleansValueFieldsPerChannel) {
+  tmp_dir t;
+  const std::string csv =
+      "Time,Status,X [nT],Y [nT],Z [nT],T\r\n"  // header row: no readable time
+      "2022-01-26 00:00:00,ok, 12.5 nT,\t-3.25nT ,1.5e3,2.5E-2\r\n"
+      "2022-01-26 00:00:01,ok,NaN,,-,.\r\n"
+      "2022-01-26 00:00:02,ok,1e999,+5,12.5.7,-1e999\r\n"
+      "2022-01-26 00:00:03,ok,0,1.5 e3,  ,7\r\n";
+  write_file(t.work() + name + ".csv", csv);
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, converted(t, name, 5, 4));
+  EXPECT_EQ(r.err, times(0, 3));  // 5 samples = n + 1: no surplus
+  const raw expected[4] = {
+      {12.5, std::nullopt, std::nullopt, 0.0},     // X
+      {-3.25, std::nullopt, 5.0, 1.53},            // Y: "1.5 e3" is no exponent
+      {1500.0, std::nullopt, 12.5, std::nullopt},  // Z
+      {0.025, std::nullopt, std::nullopt, 7.0},    // T
+  };
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    expect_bytes(read_file(t.out() + name + "." + std::to_string(k + 1)),
+                 channel_bytes(expected[k], k));
+  }
+}
+
+// Files without a usable time window end the run with status 1 and write no dataset.
+TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
+  struct row {
+    const char* what;
+    std::string csv;       // the CSV file
+    long samples;          // "Number of CSV samples"
+    std::string err_tail;  // standard error after any time report
+    bool timed;            // start and end time are reported
+  };
+  const std::string path_in_work = "QX317_20220126_0000.csv";
+  const row rows[] = {
+      {"empty file", "", 0, "No data line in QX-317 csv file ", false},
+      {"no data line", "a,b,c\n\n2022-01-26 00:00:00,0,1,2,3\n", 0,
+       "No data line in QX-317 csv file ", false},
+      {"no readable time", "time,s,X,Y,Z,T\nnever,0,1,2,3,4\n", 2,
+       "No readable time in QX-317 csv file ", false},
+      {"one data line", line(5, 1), 1, "End time <= start time!\n", true},
+      {"last before first", line(5, 1) + line(3, 2), 2, "End time <= start time!\n", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    write_file(t.work() + path_in_work, r.csv);
+    const result res = e2e::tarvex(t);
+    EXPECT_EQ(res.status, 1);
+    std::string out =
+        "0% ..........\nReading: " + t.work() + path_in_work +
+        "\n30% ..........\nReading done!\nNumber of CSV samples: " + std::to_string(r.samples) +
+        "\n";
+    EXPECT_EQ(res.out, out);
+    if (r.timed) {
+      const int last = r.samples == 1 ? 5 : 3;
+      EXPECT_EQ(res.err, times(5, last) + r.err_tail);
+    } else {
+      EXPECT_EQ(res.err, r.err_tail + t.work() + path_in_work + "\n");
+    }
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+// A grid that does not fit the 32-bit count ends the run before any file is made.
+TEST(TarvexRun, GridBeyond32BitCountEndsWithStatus1) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv",
+             "1950-01-01 00:00:00,0,1,2,3,4\n2022-01-01 00:00:00,0,1,2,3,4\n");
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
+                       ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 2\n"
+                       "Sampling: 1s\n");
+  EXPECT_EQ(r.err,
+            "--- Start time : 01.01.1950 00:00:00.000\n--- End time: 01.01.2022 "
+            "00:00:00.000\nTime span too long for one dataset (2272147200 s) in QX-317 "
+            "csv file " +
+                t.work() + name + ".csv\n");
+  EXPECT_TRUE(names(t.out()).empty());
+}
+
+TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
+  struct row {
+    const char* what;
+    bool directory;   // a folder with the CSV name, else a dangling link
+    std::string err;  // standard error, %s: the path
+  };
+  const row rows[] = {
+      {"cannot be opened", false, "\n  Error opening QX-317 csv file \n"},
+      {"read fails", true, "Error reading QX-317 csv file %s: Is a directory\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    const std::string path = t.work() + name + ".csv";
+    if (r.directory) {
+      std::filesystem::create_directory(path);
+    } else {
+      ASSERT_EQ(symlink((t.path + "/nowhere").c_str(), path.c_str()), 0);
+    }
+    const result res = e2e::tarvex(t);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "0% ..........\nReading: " + path + "\n");
+    std::string err = r.err;
+    const std::size_t at = err.find("%s");
+    if (at != std::string::npos) err.replace(at, 2, path);
+    EXPECT_EQ(res.err, err);
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+TEST(TarvexRun, MissingOutputFolderIsDataWritingError) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  const std::string out = t.path + "/absent/";
+  const result r = e2e::tarvex(t, {t.in(), t.work(), out});
+  EXPECT_EQ(r.status, 1);
+  std::string expected = converted(t, name, 10, 10);
+  expected.replace(expected.find("Output: "), std::string::npos, "Output: " + out + name + "\n");
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, times(0, 9) + "Data writing error\n");
+}
+
+// A failed sample write ends the run with status 1, without "Done!" and header.
+TEST(TarvexRun, FailedSampleWriteEndsWithStatus1) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  ASSERT_EQ(symlink("/dev/full", (t.out() + name + ".2").c_str()), 0);
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 1);
+  std::string expected = converted(t, name, 10, 10);
+  expected.erase(expected.find("Done!\n"));
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, times(0, 9) + "Data writing error\n");
+  EXPECT_FALSE(exists(t.out() + name + ".ddf"));
+}
+
+// A header that cannot be written when the dataset is closed is a failure.
+TEST(TarvexRun, HeaderThatCannotBeWrittenEndsWithStatus1) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  std::filesystem::create_directory(t.out() + name + ".ddf");
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, converted(t, name, 10, 10));
+  EXPECT_EQ(r.err, times(0, 9) + "Error writing ddf header file " + t.out() + name + ".ddf\n");
+}
+
+TEST(TarvexRun, EmptyFoldersWriteNothing) {
+  tmp_dir t;
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(names(t.out()).empty());
+}
+
+// Both streams to one file keep the order of events: each message follows the
+// progress it belongs to.
+TEST(TarvexRun, StreamsKeepTheOrderOfEvents) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv() + line(3, 99) + line(9, 1));
+  run_options o;
+  o.merged = true;
+  const result r = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
+                       ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 12\n" +
+                       times(0, 9) + "Sampling: 1s\n" +
+                       "Error! The number of samples: 12 > than EndTime-StartTime: 10\n" +
+                       "Number of DDF samples: 10\nOutput: " + t.out() + name + "\nDone!\n");
+}
+
+TEST(TarvexRun, ConvertsOneDayOf86400Lines) {
+  tmp_dir t;
+  std::string csv;
+  csv.reserve(86400 * 56);
+  raw grid(86400);
+  for (int s = 0; s < 86400; ++s) {
+    const double x = 20000 + (s % 4000) * 0.25;
+    csv += line(s, x, "\r\n");
+    grid[static_cast<std::size_t>(s)] = x;
+  }
+  write_file(t.work() + name + ".csv", csv);
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, converted(t, name, 86400, 86400));
+  EXPECT_EQ(r.err, times(0, 86399));
+  expect_channels(t, name, grid);
+}
+
+TEST(TarvexExtract, ArchiveNamesAtLengthAndCaseBoundaries) {
+  struct row {
+    std::string archive;  // name in the input folder
+    std::string csv;      // CSV name made of it; empty: not extracted
+  };
+  const row rows[] = {
+      {"QX317_2022012.zip", ""},                       // 17 bytes
+      {"QX317_20220126.zip", ""},                      // 18 bytes
+      {"QX317_202201261.zip", "QX317_202201261.csv"},  // 19 bytes
+      {"QX317_20220126_B.ZIP", "QX317_20220126_B.csv"},
+      {"QX317_20220126_Czip", "QX317_20220126_.csv"},  // no dot: four characters dropped
+      {"QX317_20220126_D.Zip", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.archive);
+    tmp_dir t;
+    e2e::make_zip(t, r.archive, {{"f.csv", complete_csv()}});
+    const result res = e2e::tarvex(t);
+    EXPECT_EQ(res.status, 0);
+    if (r.csv.empty()) {
+      EXPECT_EQ(res.out, "");
+      EXPECT_TRUE(names(t.work()).empty());
+    } else {
+      const std::string base = r.csv.substr(0, r.csv.size() - 4);
+      EXPECT_EQ(tool_lines(res.out),
+                "Unziped CSV file -> " + t.work() + r.csv + "\n" + converted(t, base, 10, 10));
+      EXPECT_EQ(names(t.work()), std::vector<std::string>{r.csv});
+      EXPECT_TRUE(exists(t.out() + base + ".ddf"));
+    }
+  }
+}
+
+TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
+  tmp_dir t;
+  const std::string base = "QX 317 'a' \"b\" $(x) `y` ;&|*";
+  e2e::make_zip(t, base + ".zip", {{"f.csv", complete_csv()}});
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tool_lines(r.out),
+            "Unziped CSV file -> " + t.work() + base + ".csv\n" + converted(t, base, 10, 10));
+  EXPECT_EQ(read_file(t.work() + base + ".csv"), complete_csv());
+  EXPECT_TRUE(exists(t.out() + base + ".ddf"));
+}
+
+TEST(TarvexExtract, MemberNotNamedFcsvEndsWithStatus1) {
+  struct row {
+    std::string member;  // the archive's only member
+  };
+  const row rows[] = {{"g.csv"}, {"sub/f.csv"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.member);
+    tmp_dir t;
+    e2e::make_zip(t, name + ".zip", {{r.member, complete_csv()}});
+    const std::string earlier = "QX317_20220125_0000.csv";  // not converted after the stop
+    write_file(t.work() + earlier, complete_csv());
+    const result res = e2e::tarvex(t);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(tool_lines(res.out), "");
+    EXPECT_EQ(res.err, "Error renaming CSV files: No such file or directory\n");
+    EXPECT_TRUE(exists(t.work() + r.member));
+    EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+// A failed extraction never gives a CSV file the archive's name, and ends the run.
+TEST(TarvexExtract, FailedExtractionRenamesNothing) {
+  struct row {
+    const char* what;
+    bool damaged;      // the archive is cut short
+    bool stale;        // an f.csv of an earlier run lies in the working folder
+    const char* fake;  // body of a fake unzip script, or nullptr
+  };
+  const row rows[] = {
+      {"damaged archive", true, false, nullptr},
+      {"damaged archive, stale f.csv", true, true, nullptr},
+      {"unzip not found", false, true, ""},
+      {"unzip killed by a signal", false, true, "kill -KILL $$\n"},
+      {"unzip exits with status 2", false, true, "exit 2\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+    if (r.damaged) {
+      const std::string zip = read_file(t.in() + name + ".zip");
+      write_file(t.in() + name + ".zip", zip.substr(0, zip.size() / 2));
+    }
+    if (r.stale) write_file(t.work() + "f.csv", line(0, 1) + line(1, 2));
+    run_options o;
+    if (r.fake != nullptr) {
+      // An empty body: a PATH without any unzip.
+      const std::string bin = *r.fake ? fake_program(t, "unzip", r.fake) : t.path + "/empty";
+      std::filesystem::create_directories(bin);
+      o.path_env = *r.fake ? bin + ":/usr/bin:/bin" : bin;
+    }
+    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    EXPECT_EQ(res.status, 1);
+    const std::string tail = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + "\n";
+    ASSERT_GE(res.err.size(), tail.size());
+    EXPECT_EQ(res.err.substr(res.err.size() - tail.size()), tail);
+    EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
+    EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+// A stale f.csv is not taken for the content of the next archive.
+TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
+  tmp_dir t;
+  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  write_file(t.work() + "f.csv", line(0, 1) + line(1, 2));
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(tool_lines(r.out),
+            "Unziped CSV file -> " + t.work() + name + ".csv\n" + converted(t, name, 10, 10));
+  EXPECT_EQ(names(t.work()), std::vector<std::string>{name + ".csv"});
+  EXPECT_EQ(read_file(t.work() + name + ".csv"), complete_csv());
+}
+
+TEST(TarvexRun, CsvFromAnEarlierRunIsConvertedAgain) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  write_file(t.out() + name + ".1", "old");
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, converted(t, name, 10, 10));
+  std::vector<std::pair<int, double>> all;
+  for (int s = 0; s < 10; ++s) all.push_back({s, 10 + s * 0.25});
+  expect_channels(t, name, grid_of(10, all));
+}
+
+// Folder arguments that begin with '-' reach unzip as paths, never as options.
+TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
+  tmp_dir t;
+  for (const char* sub : {"-in", "-work", "-out"})
+    std::filesystem::create_directory(t.path + "/" + sub);
+  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  std::filesystem::rename(t.in() + name + ".zip", t.path + "/-in/" + name + ".zip");
+  run_options o;
+  o.cwd = t.path;
+  const result r = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, times(0, 9));
+  const std::string out = tool_lines(r.out);
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Unziped CSV file -> -work/" + name + ".csv\n");
+  EXPECT_TRUE(exists(t.path + "/-out/" + name + ".ddf"));
+
+  // The exact argument list, seen by a stand-in that records it and fails:
+  // the error line shows the paths as given.
+  const std::string bin =
+      fake_program(t, "unzip", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 1\n");
+  o.path_env = bin + ":/usr/bin:/bin";
+  const result f = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(read_file(bin + "/args"), "./-in/" + name + ".zip\n-d\n./-work/\n");
+  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/\n");
+}
+
+}  // namespace
