@@ -179,33 +179,20 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
   // Stamps shorter than 19 characters: 18 characters give a one-digit second,
   // 5 characters no date.
   short_stamps = line(0, 0) + "2022-01-26 00:00:2,0,2,3,4,5\n" + "2022-,0,9,9,9,9\n" + line(3, 3);
+  // clang-format off
   const row rows[] = {
-      {"second 4 missing",
-       missing4,
-       0,
-       9,
-       9,
-       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}},
-       false},
-      {"one repeated second",
-       repeat1,
-       0,
-       9,
-       11,
-       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 100}, {7, 7}, {8, 8}, {9, 9}},
-       false},
-      {"two repeated seconds",
-       repeat2,
-       0,
-       9,
-       12,
-       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 106}, {7, 107}, {8, 8}, {9, 9}},
-       true},
+      {"second 4 missing", missing4, 0, 9, 9,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}, false},
+      {"one repeated second", repeat1, 0, 9, 11,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 100}, {7, 7}, {8, 8}, {9, 9}}, false},
+      {"two repeated seconds", repeat2, 0, 9, 12,
+       {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 106}, {7, 107}, {8, 8}, {9, 9}}, true},
       {"out of order", disorder, 2, 5, 7, {{0, 1}, {1, 5}, {2, 6}, {3, 7}}, true},
       {"broken time in the middle", broken_mid, 0, 2, 3, {{0, 0}, {2, 2}}, false},
       {"header row of six fields", header6, 1, 3, 4, {{0, 1}, {2, 3}}, false},
       {"short stamps", short_stamps, 0, 3, 4, {{0, 0}, {2, 2}, {3, 3}}, false},
   };
+  // clang-format on
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tmp_dir t;
