@@ -275,10 +275,16 @@ class ddf : public iddf {
   ddf() = default;
   ~ddf();  // close(0), then releases every channel
 
+  // create and open close an open dataset first (its header is written); the
+  // channels of a dataset in an error status, or of one whose close failed,
+  // are released, never carried over.
   bool create(const std::string& name);  // basename kept as given
+  // Status 16 when tmpl is not open or the current dataset could not be closed.
   bool create(const std::string& name, const iddf& tmpl, bool withChannels);
+  // The template is read from its header; false, and nothing changed, when it
+  // cannot be read.
   bool create(const std::string& name, const std::string& templateName, bool withChannels);
-  bool open(const std::string& name);  // for update
+  bool open(const std::string& name);  // for update; status 0, 3, 4, 6, 7, 18, 19 or 20
 
   ddf& Comment(const std::string& text) {
     comment = text;
@@ -314,14 +320,16 @@ class ddf : public iddf {
   }
 
   chan* add(int channel, int code, int offset);  // nullptr when refused
-  chan* add(const chan* tmpl, int channel);      // nullptr when refused
+  chan* add(const chan* tmpl, int channel);      // nullptr when refused or tmpl is null
   bool remove(int channel);
   int write(int channel, int count, const double* values);
   int rewrite(int channel, int count, const double* values, int position);
-  // Kind 0: flushes every data file, writes the header, releases the
-  // channels; true when the status is 1 afterwards.
+  // Kind 0: flushes every data file (a failure: status 14, no header), writes
+  // the header (a failure to create or write it: status 17; the channels
+  // stay), then releases the channels. Kind 1: status 5; others: 6. True when
+  // the status is 1 afterwards.
   bool close(int kind);
-  void wrs(std::ofstream& out, int kind);  // writes the whole header
+  void wrs(std::ofstream& out, int kind);  // writes the whole header; kind 0 or 1
 };
 
 #endif  // TARVEX_DATASET_DDF_H

@@ -132,7 +132,8 @@ TEST(ChannelStore, AppendWritesAfterTheStoredStretch) {
   EXPECT_EQ(hex(readfile(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40 00 00 80 3f");
 }
 
-constexpr std::uint32_t M = 0xFFFF;  // the "u2" marker
+constexpr std::uint32_t M = 0xFFFF;        // the "u2" marker
+constexpr std::uint32_t M32 = 0xFFFFFFFF;  // the "u4" marker
 
 TEST(ChannelStore, Rewrite) {
   // "u2" with scale 1 and base 0 stores v + 32767; the expected samples are
@@ -180,6 +181,43 @@ TEST(ChannelStore, Rewrite) {
     }
     EXPECT_EQ(exists(d / "x.1"), r.file);
     EXPECT_EQ(samples(readfile(d / "x.1"), 2), r.stored);
+  }
+}
+
+// Writes are converted in blocks: long writes and long gaps must come out whole.
+TEST(ChannelStore, LongWritesAndGaps) {
+  struct row {
+    int code;              // chan.code
+    int width;             // bytes per sample
+    std::uint32_t mid;     // rBase: the stored value of 0
+    std::uint32_t marker;  // the undefined marker
+  };
+  const row rows[] = {{0, 2, 32767, 0xFFFF},
+                      {1, 3, 8388607, 0xFFFFFF},
+                      {2, 4, 2147483647, M32},
+                      {3, 4, 0, 0x7f167699}};  // "f4": the bits of float(i)
+  const int n = 1000;
+  const int gap = 777;
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.code);
+    tempdir d;
+    {
+      chan c(d / "x", 1, r.code, 0, 2);
+      EXPECT_EQ(c.write(n, v.data()), 0);
+      EXPECT_EQ(c.rewrite(n, v.data(), n + gap), 0);
+      EXPECT_EQ(c.length, 2 * n + gap);
+    }
+    auto stored = [&r](int i) {
+      if (r.code != 3) return r.mid + static_cast<std::uint32_t>(i);
+      return samples(floatbytes(static_cast<float>(i)), 4)[0];
+    };
+    std::vector<std::uint32_t> expected;
+    for (int i = 0; i < n; ++i) expected.push_back(stored(i));
+    expected.insert(expected.end(), gap, r.marker);
+    for (int i = 0; i < n; ++i) expected.push_back(stored(i));
+    EXPECT_EQ(samples(readfile(d / "x.1"), r.width), expected);
   }
 }
 
