@@ -1,6 +1,158 @@
-// placeholder
+// Fuzzes the instrument CSV intake: the input becomes the file "fz.csv" in a
+// folder made once per process and goes through the converter's line reading
+// (read and line_reader at several block sizes), spliter, to_dt_ddf,
+// stamp_count, the value cleaning with str2double, and read_table, which reads
+// the whole file into its sample table. The cheap and the allocating forms of
+// every step must agree; a broken promise traps.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datetime/dts.h"
+#include "tool/tarvex.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// The folder is removed at exit; its name lives in a static array, which
+// outlives every destructor that runs at exit.
+char folder_name[] = "/tmp/tarvex-fuzz-csv-XXXXXX";
+
+const std::string& folder() {
+  static const std::string dir = [] {
+    if (mkdtemp(folder_name) == nullptr) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder_name, ec);
+    });
+    return std::string(folder_name) + "/";
+  }();
+  return dir;
+}
+
+// Equal values, NaN equal to NaN.
+bool same(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Every line of the file through line_reader with the given block size, twice
+// (the second time after rewind).
+std::vector<std::string> read_lines(const std::string& path, std::size_t block) {
+  line_reader reader(block);
+  check(reader.open(path) == 0);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
+  check(reader.error() == 0);
+  check(reader.rewind() == 0);
+  std::size_t i = 0;
+  while (reader.next(line)) check(i < lines.size() && line == lines[i++]);
+  check(i == lines.size() && reader.error() == 0);
+  return lines;
+}
+
+// A value field: the cleaned text keeps no white space and, apart from an
+// exponent's 'e' or 'E', no letter; a short buffer gets the start of it.
+double value(std::string_view field) {
+  std::string cleaned = clean(field);
+  for (char c : cleaned) {
+    unsigned char u = static_cast<unsigned char>(c);
+    check(std::strchr(" \t\n\v\f\r", c) == nullptr || c == '\0');
+    check(!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z')) || c == 'e' || c == 'E');
+  }
+  char small[5];
+  std::size_t n = clean(field, small, sizeof small);
+  check(n == cleaned.size());
+  check(std::string_view(small, std::min(n, sizeof small)) ==
+        std::string_view(cleaned).substr(0, sizeof small));
+  double v = str2double(cleaned);
+  check(same(v, field_value(field)));
+  return v;
+}
+
+// One line: the field list, and for a data line its time and values.
+void line(std::string_view text, std::vector<sample>& expected) {
+  std::string_view fields[6];
+  std::size_t count = spliter(text, fields, 6);
+  check(count == static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+  std::vector<std::string> all = spliter(text);
+  check(all.size() == count);
+  std::string joined;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) joined += ',';
+    joined += all[i];
+    if (i < 6) check(fields[i] == all[i]);
+  }
+  check(joined == text);
+  if (count < 6) return;
+
+  char out[time_text_max + 1];
+  std::size_t n = to_dt_ddf(fields[0], out);
+  check(n <= time_text_max && out[n] == '\0');
+  std::string time = to_dt_ddf(fields[0]);
+  check(time == std::string_view(out, n));
+  std::string scratch;
+  long long t = stamp_count(fields[0], scratch);
+  DT::date d;
+  if (d.set(time))
+    check(t == static_cast<long long>(d - DT::date(0LL)));
+  else
+    check(t < 0);
+
+  sample s;
+  s.t = t;
+  for (int k = 0; k < ls; ++k) s.v[k] = value(fields[2 + k]);
+  expected.push_back(s);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = folder() + "fz.csv";
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(input.data(), static_cast<std::streamsize>(size));
+    if (!out) std::abort();
+  }
+
+  // k line ends give k + 1 lines, together the whole file.
+  std::vector<std::string> lines;
+  check(read(path, lines) == 0);
+  check(lines.size() == static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += lines[i];
+  }
+  check(joined == input);
+  // The default block is used by read_table below.
+  for (std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
+    check(read_lines(path, block) == lines);
+
+  std::vector<sample> expected;
+  for (const std::string& l : lines) line(l, expected);
+
+  std::vector<sample> table;
+  int e = -1;
+  check(read_table(path, table, e) == read_status::ok && e == 0);
+  check(table.size() == expected.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    check(table[i].t == expected[i].t);
+    for (int k = 0; k < ls; ++k) check(same(table[i].v[k], expected[i].v[k]));
+  }
   return 0;
 }

@@ -26,9 +26,11 @@ for name in "${harnesses[@]}"; do
   work="$scratch/$name"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp fuzz/corpus/"$name"/* "$work/corpus/"
+  dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   echo "fuzz_$name: ${seconds}s"
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$name" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done ' "$work/log" || true
   else
