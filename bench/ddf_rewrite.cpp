@@ -21,11 +21,21 @@ namespace {
 constexpr int day = 86400;
 constexpr int channels = 4;
 
-std::string tempdir() {
-  char name[] = "/tmp/ddf_rewrite_XXXXXX";
-  if (mkdtemp(name) == nullptr) return "/tmp";
-  return name;
-}
+// A fresh folder under /tmp, removed with its files at the end of the scope.
+class tempdir {
+ public:
+  tempdir() {
+    char name[] = "/tmp/ddf_rewrite_XXXXXX";
+    if (mkdtemp(name) != nullptr) path = name;
+  }
+  ~tempdir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  tempdir(const tempdir&) = delete;
+  tempdir& operator=(const tempdir&) = delete;
+  std::string path;
+};
 
 std::vector<double> samples() {
   std::vector<double> v(day);
@@ -40,7 +50,12 @@ void start(ddf& d, const std::string& base) {
 }
 
 void BM_write_day(benchmark::State& state) {
-  const std::string dir = tempdir();
+  const tempdir tmp;
+  if (tmp.path.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dir = tmp.path;
   const std::vector<double> v = samples();
   for (auto _ : state) {
     ddf d;
@@ -48,12 +63,16 @@ void BM_write_day(benchmark::State& state) {
     for (int c = 1; c <= channels; ++c) d.write(c, day, v.data());
     if (!d.close(0)) state.SkipWithError("close failed");
   }
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * channels * day);
 }
 
 void BM_rewrite_day(benchmark::State& state) {
-  const std::string dir = tempdir();
+  const tempdir tmp;
+  if (tmp.path.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dir = tmp.path;
   const std::vector<double> v = samples();
   for (auto _ : state) {
     ddf d;
@@ -62,12 +81,16 @@ void BM_rewrite_day(benchmark::State& state) {
       for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
     if (!d.close(0)) state.SkipWithError("close failed");
   }
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * channels * day);
 }
 
 void BM_convert_day(benchmark::State& state) {
-  const std::string dir = tempdir();
+  const tempdir tmp;
+  if (tmp.path.empty()) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dir = tmp.path;
   const std::vector<double> v = samples();
   const std::vector<double> undef(day, static_cast<double>(UNDEF::undef()));
   for (auto _ : state) {
@@ -78,7 +101,6 @@ void BM_convert_day(benchmark::State& state) {
       for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
     if (!d.close(0)) state.SkipWithError("close failed");
   }
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * channels * day);
 }
 
