@@ -91,6 +91,23 @@ std::string unzip_arg(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
+// unzip reads its archive argument as a wildcard pattern: "day[1].zip" would
+// extract day1.zip and "x*.zip" every archive it matches. Each pattern
+// character stands alone in brackets so that the name matches only itself.
+std::string unzip_archive_arg(const std::string& path) {
+  std::string arg;
+  for (const char c : unzip_arg(path)) {
+    if (c == '*' || c == '?' || c == '[') {
+      arg += '[';
+      arg += c;
+      arg += ']';
+    } else {
+      arg += c;
+    }
+  }
+  return arg;
+}
+
 // Number of commas of a line, counting stops at limit.
 std::size_t commas(std::string_view line, std::size_t limit) {
   std::size_t n = 0;
@@ -340,7 +357,7 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
 }
 
 bool run_unzip(const std::string& archive, const std::string& folder) {
-  std::string a = unzip_arg(archive);
+  std::string a = unzip_archive_arg(archive);
   std::string f = unzip_arg(folder);
   char program[] = "unzip";
   char option[] = "-d";

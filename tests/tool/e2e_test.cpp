@@ -451,6 +451,23 @@ TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
   EXPECT_TRUE(exists(t.out() + base + ".ddf"));
 }
 
+// unzip reads its archive argument as a wildcard pattern: unescaped, "day[1]"
+// would extract day1's data under day[1]'s name, and "x*" every matching archive.
+TEST(TarvexExtract, WildcardCharactersInNamesExtractOnlyTheirOwnArchive) {
+  tmp_dir t;
+  const std::vector<std::string> bases = {"QX317_day[1]_0000", "QX317_day1_0000", "QX317_x*_0000000",
+                                          "QX317_x?_0000000", "QX317_xy_0000000"};
+  for (const std::string& base : bases)
+    e2e::make_zip(t, base + ".zip", {{"f.csv", "# " + base + "\n" + complete_csv()}});
+  const result r = e2e::tarvex(t);
+  EXPECT_EQ(r.status, 0);
+  for (const std::string& base : bases) {
+    SCOPED_TRACE(base);
+    EXPECT_EQ(read_file(t.work() + base + ".csv"), "# " + base + "\n" + complete_csv());
+    EXPECT_TRUE(exists(t.out() + base + ".ddf"));
+  }
+}
+
 TEST(TarvexExtract, MemberNotNamedFcsvEndsWithStatus1) {
   struct row {
     std::string member;  // the archive's only member
