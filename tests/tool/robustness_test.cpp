@@ -205,7 +205,7 @@ TEST(TarvexFault, FolderArgumentsNamingRegularFiles) {
     bool csv;         // the working folder holds a CSV file
     int status;       // exit status
     bool converted;   // the CSV file is converted
-    const char* err;  // standard error after the times, %p: the argument; "": none
+    const char* err;  // standard error after the times, %p: the test folder; "": none
   };
   const std::string name = "QX317_20220126_0000";
   // clang-format off
@@ -347,6 +347,219 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     // Nothing new beside the working folder, no renamed CSV, no dataset.
     EXPECT_EQ(names(t.path), (std::vector<std::string>{"in", "out", "stage", "work"}));
     EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
+const std::string day = "QX317_20220126_0000.csv";  // the CSV file of the content tests
+
+// Runs the conversion of work/<day> holding csv alone.
+result convert_alone(const tmp_dir& t, const std::string& csv) {
+  write_file(t.work() + day, csv);
+  return e2e::tarvex(t);
+}
+
+std::string f4_bytes(const char* four) {
+  return std::string(four, 4);
+}
+
+// Each value text goes into X (factor 50.19) and T (factor 1) of its own line;
+// the stored samples follow from the number the text holds, the product in
+// double precision and the "f4" range: a product at or above 1.5e38, or above
+// 1e38 (single precision), is the undefined marker.
+TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
+  struct row {
+    std::string text;  // the value field of X and T
+    std::string x, t;  // stored bytes in channel 1 (X) and channel 4 (T)
+  };
+  const std::string many_digits = "1" + std::string(400, '0');  // 1e400 without an exponent
+  const std::string neg_inf = f4_bytes("\x00\x00\x80\xff");
+  // clang-format off
+  const row rows[] = {
+      {"0x1p3",          f4(13 * factor[0]),     f4(13)},      // x and p are letters: "013"
+      {"inf",            marker(),               marker()},    // letters only
+      {"-inf",           marker(),               marker()},    // a lone sign is left
+      {"nan",            marker(),               marker()},
+      {"+-5",            marker(),               marker()},    // two signs: no number
+      {"e5",             f4(5 * factor[0]),      f4(5)},       // no digit before the e
+      {"1e",             f4(1 * factor[0]),      f4(1)},       // no digit after the e
+      {"1.e2",           f4(100 * factor[0]),    f4(100)},
+      {many_digits,      marker(),               marker()},    // overflows double
+      {"-" + many_digits, marker(),              marker()},
+      {"1e-999",         f4(0),                  f4(0)},       // underflow is 0
+      {"-1e-999",        f4(0),                  f4(0)},       // -0, stored as +0 (base 0 added)
+      {"3.5e38",         marker(),               marker()},    // beyond single precision
+      {"2.5e36",         marker(),               f4(2.5e36)},  // X: 1.25e38 is above 1e38
+      {"1.9e36",         f4(1.9e36 * factor[0]), f4(1.9e36)},  // X: 9.5e37 stays valid
+      {"1e38",           marker(),               marker()},    // above 1e38 in single precision
+      {"9.9999996802856925e37", marker(),        f4_bytes("\x99\x76\x96\x7e")},  // exactly that: valid
+      // No lower bound: a product below the single-precision range is stored
+      // as negative infinity.
+      {"-3.5e38",        neg_inf,                neg_inf},
+  };
+  // clang-format on
+  tmp_dir t;
+  std::string csv, x, y, z, tt;
+  int s = 0;
+  for (const row& r : rows) {
+    csv += stamp(s++) + ",0," + r.text + ",1,2," + r.text + "\n";
+    x += r.x;
+    y += f4(1 * factor[1]);
+    z += f4(2 * factor[2]);
+    tt += r.t;
+  }
+  const result res = convert_alone(t, csv);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.out, converted(t, day, s, s));
+  EXPECT_EQ(res.err, times(0, s - 1));
+  const std::string base = t.out() + base_of(day);
+  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
+                              read_file(base + ".3"), read_file(base + ".4")};
+  ASSERT_EQ(got[0].size(), x.size());
+  ASSERT_EQ(got[3].size(), tt.size());
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].text.substr(0, 16));
+    EXPECT_EQ(got[0].substr(4 * i, 4), rows[i].x);
+    EXPECT_EQ(got[3].substr(4 * i, 4), rows[i].t);
+  }
+  EXPECT_EQ(got[1], y);
+  EXPECT_EQ(got[2], z);
+}
+
+// Lines with NUL and other binary bytes, lines of a megabyte and time stamps
+// that hold no date: each line is a data line or not by its commas alone, is
+// placed at the second of its stamp when that is a date, and stores the
+// number at the start of its cleaned X field.
+TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
+  struct row {
+    const char* what;
+    std::optional<std::string> stamp;  // field 0; none: the stamp of the line's own second
+    int nul_at;                        // position in that stamp replaced by NUL, or -1
+    std::string status;                // field 1
+    std::string x;                     // field 2; the line is stamp,status,x,1,2,3 + tail
+    std::string tail;                  // appended to the line
+    bool placed;                       // stored at its second
+    std::string x_bytes;               // channel 1 at that second when placed
+  };
+  const std::string mib(1 << 20, ' ');
+  const std::string nul(1, '\0');
+  const std::nullopt_t own = std::nullopt;
+  // clang-format off
+  const row rows[] = {
+      {"NUL after the number",    own, -1, "0", "1" + nul + "5", "", true, f4(1 * factor[0])},
+      {"NUL before the number",   own, -1, "0", nul + "15",      "", true, marker()},
+      {"NUL bytes as the status", own, -1, nul + nul, "7",       "", true, f4(7 * factor[0])},
+      {"micro sign after the number", own, -1, "0", "12.5\xc2\xb5T", "", true,
+       f4(12.5 * factor[0])},
+      {"byte 0xFF before the number", own, -1, "0", "\xff" "12", "", true, marker()},
+      {"empty X field",           own, -1, "0", "",              "", true, marker()},
+      {"NUL at a separator of the stamp", own, 10, "0", "8", "", true, f4(8 * factor[0])},
+      {"NUL in the seconds",      own, 17, "0", "9",             "", false, ""},
+      {"byte 0xFF in the seconds", "2022-01-26 00:00:\xff" "9", -1, "0", "9", "", false, ""},
+      {"megabyte of blanks before the number", own, -1, "0", mib + "12.5", "", true,
+       f4(12.5 * factor[0])},
+      {"megabyte of zeros after the number", own, -1, "0", "12.5" + std::string(1 << 20, '0'), "",
+       true, f4(12.5 * factor[0])},
+      {"megabyte of digits",      own, -1, "0", std::string(1 << 20, '9'), "", true,
+       marker()},
+      {"megabyte fraction 0.00..01", own, -1, "0", "0." + std::string(1 << 20, '0') + "1", "",
+       true, f4(0)},
+      {"megabyte seventh field",  own, -1, "0", "3", "," + mib, true, f4(3 * factor[0])},
+      {"empty stamp",             "", -1, "0", "4",                   "", false, ""},
+      {"stamp of 10 characters",  "2022-01-26", -1, "0", "4",         "", false, ""},
+      {"stamp of 16 characters",  "2022-01-26 00:00", -1, "0", "4",   "", false, ""},
+      {"stamp of 17 characters",  "2022-01-26 00:00:", -1, "0", "4",  "", false, ""},
+      {"no date: 9999-99-99",     "9999-99-99 00:00:20", -1, "0", "4", "", false, ""},
+      {"month 13",                "2022-13-01 00:00:21", -1, "0", "4", "", false, ""},
+      {"hour 24",                 "2022-01-26 24:00:22", -1, "0", "4", "", false, ""},
+      {"second 60",               "2022-01-26 00:00:60", -1, "0", "4", "", false, ""},
+  };
+  // clang-format on
+  // Line 0 and the last line hold the window; row i is the line of second i + 1,
+  // and a megabyte line without commas stands between the rows.
+  tmp_dir t;
+  const int n = static_cast<int>(std::size(rows)) + 2;
+  std::string csv = line(0, 100);
+  const long samples = static_cast<long>(std::size(rows)) + 2;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const row& r = rows[i];
+    std::string field0 = r.stamp ? *r.stamp : stamp(static_cast<int>(i) + 1);
+    if (r.nul_at >= 0) field0[static_cast<std::size_t>(r.nul_at)] = '\0';
+    csv += field0 + "," + r.status + "," + r.x + ",1,2,3" + r.tail + "\n";
+    if (i == 3) csv += mib + "\n";
+  }
+  csv += line(n - 1, 200);
+  const result res = convert_alone(t, csv);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.out, converted(t, day, samples, n));
+  EXPECT_EQ(res.err, times(0, n - 1));
+  const std::string base = t.out() + base_of(day);
+  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
+                              read_file(base + ".3"), read_file(base + ".4")};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(got[k].size(), 4u * static_cast<std::size_t>(n));
+    EXPECT_EQ(got[k].substr(0, 4), f4((100 + k) * factor[k]));
+    EXPECT_EQ(got[k].substr(4u * static_cast<std::size_t>(n - 1)), f4((200 + k) * factor[k]));
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const row& r = rows[i];
+    SCOPED_TRACE(r.what);
+    const std::size_t at = 4 * (i + 1);
+    const std::string want[4] = {
+        r.placed ? r.x_bytes : marker(), r.placed ? f4(1 * factor[1]) : marker(),
+        r.placed ? f4(2 * factor[2]) : marker(), r.placed ? f4(3) : marker()};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k].substr(at, 4), want[k]) << "channel " << k + 1;
+  }
+}
+
+// 31 February counts on into March; a first line without a date and a last
+// line with a short stamp leave the window to the first and last readable times.
+TEST(TarvexHostile, DayBeyondTheMonthCountsOnIntoTheNextMonth) {
+  tmp_dir t;
+  const std::string csv =
+      "9999-99-99 00:00:00,0,9,9,9,9\n"
+      "2023-03-02 23:59:59,0,1,1,1,1\n"
+      "2023-02-29 00:00:00,0,9,9,9,9\n"  // 01.03.2023: before the start
+      "2023-02-31 00:00:01,0,2,2,2,2\n"  // 03.03.2023 00:00:01
+      "2023-02-31 00:00:03,0,3,3,3,3\n"
+      "2023-03-03 00:0,0,9,9,9,9\n";
+  const result res = convert_alone(t, csv);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.out, converted(t, day, 6, 5));
+  EXPECT_EQ(res.err,
+            "--- Start time : 02.03.2023 23:59:59.000\n--- End time: 03.03.2023 00:00:03.000\n");
+  const std::string base = t.out() + base_of(day);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(read_file(base + "." + std::to_string(k + 1)),
+              f4(1 * factor[k]) + marker() + f4(2 * factor[k]) + marker() + f4(3 * factor[k]));
+  }
+}
+
+// Files without a single usable line end the run with status 1 and no dataset.
+TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
+  struct row {
+    const char* what;
+    std::string csv;  // the whole file
+    long samples;     // "Number of CSV samples"
+    const char* err;  // standard error, %p: the CSV path
+  };
+  std::string bytes;  // every byte value in turn: each line holds one comma
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i % 256);
+  const row rows[] = {
+      {"only commas", ",,,,,,,,,,\n,,,,,\n,,,\n,", 2, "No readable time in QX-317 csv file %p\n"},
+      {"only NUL bytes", std::string(4096, '\0'), 0, "No data line in QX-317 csv file %p\n"},
+      {"every byte value", bytes, 0, "No data line in QX-317 csv file %p\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    const result res = convert_alone(t, r.csv);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "0% ..........\nReading: " + t.work() + day +
+                           "\n30% ..........\nReading done!\nNumber of CSV samples: " +
+                           std::to_string(r.samples) + "\n");
+    EXPECT_EQ(res.err, fill(r.err, t.work() + day));
     EXPECT_TRUE(names(t.out()).empty());
   }
 }
