@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -299,6 +300,10 @@ int chan::init(std::ifstream& in, const std::string& dir) {
   const int r = iddf::rdkey(13, table, in);
   status = 21;
   if (r != 0) return r;
+  // Length() is offset + length: a channel whose end does not fit an int
+  // cannot describe its data file.
+  const std::int64_t end = static_cast<std::int64_t>(offset) + length;
+  if (end > std::numeric_limits<int>::max() || end < std::numeric_limits<int>::min()) return -4;
   int found = -1;
   for (int i = 0; i < 5 && found < 0; ++i)
     if (codename == cod[i]) found = i;
@@ -650,7 +655,8 @@ void iddf::init(std::ifstream& in) {
     return;
   }
   length = 0;
-  for (const auto& c : chans) length = std::max(length, c->Length());
+  for (std::size_t i = 0; i < chans.size(); ++i)
+    length = i == 0 ? chans[i]->Length() : std::max(length, chans[i]->Length());
   status = 0;
 }
 

@@ -162,6 +162,12 @@ TEST(HeaderReader, Statuses) {
        "code{u2}\r\n[]\r\n",
        0, 1, 4},
       {"'}}' keeps the text open to the end", s + " site{x}}\n[]", 18, 0, 0},
+      // A channel end past the int range would overflow Length(): the channel is unreadable.
+      {"channel end beyond int", s + "[channel]\n offset{2147483647} length{1} code{f4}\n[]", 18,
+       0, 0},
+      {"channel end below int", s + "[channel]\n offset{-2147483648} length{-1} code{f4}\n[]", 18,
+       0, 0},
+      {"negative channel end is the length", s + "[channel]\n offset{-7} code{f4}\n[]", 0, 1, -7},
   };
   readall(rows, sizeof rows / sizeof rows[0]);
 }
