@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "e2e.h"
@@ -37,11 +36,18 @@ inline void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
-// A ZIP archive of stored (uncompressed) members, each name written as given:
-// local headers with the data, the central directory, its end record.
-inline std::string zip_bytes(const std::vector<std::pair<std::string, std::string>>& members) {
+// A member of a hand-made archive.
+struct member {
+  std::string name;               // written as given
+  std::string data;               // the file's bytes, or the target of a link
+  std::uint32_t mode = 0100644u;  // Unix mode: a regular file rw-r--r--, 0120777 a link
+};
+
+// A ZIP archive of stored (uncompressed) members: local headers with the data,
+// the central directory, its end record.
+inline std::string zip_bytes(const std::vector<member>& members) {
   std::string archive, central;
-  for (const auto& [name, data] : members) {
+  for (const auto& [name, data, mode] : members) {
     const auto offset = static_cast<std::uint32_t>(archive.size());
     const std::uint32_t crc = crc32(data);
     const auto size = static_cast<std::uint32_t>(data.size());

@@ -300,21 +300,24 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
 }
 
 // Members whose names lead out of the working folder ("../", an absolute
-// path) write nothing outside it: unzip drops those parts, warns and ends with
-// status 1, and the run stops there without renaming anything.
+// path, a folder that is a link to elsewhere) write nothing outside it: unzip
+// drops those parts or refuses the member and ends with status 1 or 2, and the
+// run stops there without renaming anything.
 TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
   struct row {
     const char* what;
     std::string member;  // member name; %t: the test's folder without its last '/'
     bool escapes;        // the name leads out of the working folder
     std::string target;  // where an escaping member would land; %t as above
+    std::string link;    // if not empty, a member "d" before it: a link to this folder
   };
   const row rows[] = {
-      {"plain f.csv: the hand-made archive is good", "f.csv", false, ""},
-      {"parent folder", "../f.csv", true, "%t/f.csv"},
-      {"down and up past the start", "sub/../../f.csv", true, "%t/f.csv"},
-      {"two levels up", "../../%n-escaped.csv", true, "%t/../%n-escaped.csv"},
-      {"absolute path", "%t/abs/f.csv", true, "%t/abs/f.csv"},
+      {"plain f.csv: the hand-made archive is good", "f.csv", false, "", ""},
+      {"parent folder", "../f.csv", true, "%t/f.csv", ""},
+      {"down and up past the start", "sub/../../f.csv", true, "%t/f.csv", ""},
+      {"two levels up", "../../%n-escaped.csv", true, "%t/../%n-escaped.csv", ""},
+      {"absolute path", "%t/abs/f.csv", true, "%t/abs/f.csv", ""},
+      {"through a link to a folder outside", "d/f.csv", true, "%t/in/f.csv", "%t/in"},
   };
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
@@ -328,7 +331,10 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
       return text;
     };
     const std::string member = expand(r.member), target = expand(r.target);
-    write_file(t.in() + name + ".zip", rob::zip_bytes({{member, ten_lines(1)}}));
+    std::vector<rob::member> members;
+    if (!r.link.empty()) members.push_back({"d", expand(r.link), 0120777u});
+    members.push_back({member, ten_lines(1)});
+    write_file(t.in() + name + ".zip", rob::zip_bytes(members));
     const result res = e2e::tarvex(t);
     if (!r.escapes) {
       EXPECT_EQ(res.status, 0);
