@@ -178,7 +178,7 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     const result res = e2e::tarvex(t);
     EXPECT_EQ(res.status, 1);
 
-    std::string out = converted(t, f.first, 10, 10);
+    const std::string out = converted(t, f.first, 10, 10);
     std::string second_out = converted(t, f.second, 10, 10);
     if (r.shown == reading) second_out.erase(second_out.find("30% "));
     if (r.shown == no_done) second_out.erase(second_out.find("Done!\n"));
@@ -194,8 +194,9 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
 }
 
 // Folder arguments that name regular files: an input or working folder that
-// cannot be listed has nothing to take, unzip cannot extract into a file, and
-// no dataset can be written under a file. The files themselves stay as they were.
+// cannot be listed has nothing to take, an archive cannot be extracted into a
+// file (the stale member under it cannot even be looked for), and no dataset
+// can be written under a file. The files themselves stay as they were.
 TEST(TarvexFault, FolderArgumentsNamingRegularFiles) {
   enum arg { in, work, out };
   struct row {
