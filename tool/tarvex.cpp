@@ -13,6 +13,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,8 @@ std::string to_dt_ddf(std::string_view stamp) {
 }
 
 long long stamp_count(std::string_view stamp, std::string& scratch) {
+  long long count = 0;
+  if (plain_stamp_count(stamp, count)) return count;
   char text[time_text_max + 1];
   // The text may hold a NUL from the stamp; DT::date reads up to it, as it
   // would from a string built of the same characters.
@@ -272,6 +275,32 @@ long long stamp_count(std::string_view stamp, std::string& scratch) {
   DT::date point;
   point.set(scratch);
   return static_cast<long long>(point - DT::date(0LL));
+}
+
+bool plain_stamp_count(std::string_view stamp, long long& count) {
+  // Positions of the two-digit fields: day, month, the two halves of the
+  // year, hour, minute, second.
+  static constexpr std::size_t at[7] = {8, 5, 0, 2, 11, 14, 17};
+  if (stamp.size() < 19) return false;
+  int v[7];
+  for (int i = 0; i < 7; ++i) {
+    const auto hi = static_cast<unsigned char>(stamp[at[i]]);
+    const auto lo = static_cast<unsigned char>(stamp[at[i] + 1]);
+    if (!is_digit(hi) || !is_digit(lo)) return false;
+    v[i] = (hi - '0') * 10 + (lo - '0');
+  }
+  // The text "DD.MM.YYYY hh:mm:ss.000" of these digits is read by DT::date
+  // with exactly these checks; the fraction is 0 and the year 0..9999.
+  const int f[7] = {v[0], v[1], v[2] * 100 + v[3], v[4], v[5], v[6], 0};
+  if (f[0] < 1 || f[0] > 31 || f[1] < 1 || f[1] > 12 || f[3] > 23 || f[4] > 59 || f[5] > 59) {
+    count = DT::undefined_date;
+    return true;
+  }
+  // setnc marks the points past the last one as undefined, as set does.
+  DT::date point;
+  point.setnc(f);
+  count = static_cast<long long>(point - DT::date(0LL));
+  return true;
 }
 
 std::size_t clean(std::string_view field, char* out, std::size_t cap) {
@@ -313,7 +342,44 @@ double str2double(std::string_view text) {
   return value;
 }
 
+bool plain_value(std::string_view field, double& value) {
+  // Powers of ten that are exact doubles (5^22 < 2^53).
+  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = field.data();
+  const char* e = p + field.size();
+  // Cleaning drops white space at the ends; between them nothing may need it.
+  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  while (p != e && is_space(static_cast<unsigned char>(e[-1]))) --e;
+  const bool negative = p != e && *p == '-';
+  if (negative) ++p;
+  // Digits past the 19th wrap the mantissa; such texts are turned away below.
+  std::uint64_t mantissa = 0;
+  const char* const first = p;
+  for (; p != e && is_digit(static_cast<unsigned char>(*p)); ++p)
+    mantissa = mantissa * 10 + (*p - '0');
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t decimals = 0;  // digits after the point
+  if (p != e && *p == '.') {
+    const char* const point = ++p;
+    for (; p != e && is_digit(static_cast<unsigned char>(*p)); ++p)
+      mantissa = mantissa * 10 + (*p - '0');
+    decimals = p - point;
+    digits += decimals;
+  }
+  if (p != e || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return false;
+  // Both operands are exact doubles, so the one correctly rounded division
+  // gives the correctly rounded value of the decimal text, as from_chars does.
+  static_assert(sizeof pow10 / sizeof pow10[0] > 19, "every count of decimals has its power");
+  const double magnitude = static_cast<double>(mantissa) / pow10[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 double field_value(std::string_view field) {
+  double value = 0;
+  if (plain_value(field, value)) return value;  // the usual field: nothing to clean
   char text[128];
   const std::size_t n = clean(field, text, sizeof text);
   if (n <= sizeof text) return str2double(std::string_view(text, n));

@@ -85,6 +85,11 @@ std::string to_dt_ddf(std::string_view stamp);
 // DT::date reads the text of to_dt_ddf. scratch is a reusable buffer, so that
 // the call allocates nothing once scratch has room for the text.
 long long stamp_count(std::string_view stamp, std::string& scratch);
+// The fast path of stamp_count for the form the instrument writes: when the 14
+// date and time positions of stamp are all digits, stores the count that
+// stamp_count gives (or its failure, negative) and returns true; otherwise
+// returns false and leaves count alone.
+bool plain_stamp_count(std::string_view stamp, long long& count);
 
 // Cleans a value field: drops ASCII letters and white space, but keeps an 'e'
 // or 'E' that stands between a digit (or a decimal point after a digit) and a
@@ -103,6 +108,13 @@ double str2double(std::string_view text);
 // str2double of the cleaned field; allocates nothing for fields whose cleaned
 // text has up to 128 characters.
 double field_value(std::string_view field);
+// The fast path of field_value for the form the instrument writes: optional
+// white space, an optional '-', digits with at most one point, optional white
+// space. When field has that form and the number is one that a single exact
+// division reads correctly rounded (at most 19 digits, mantissa <= 2^53),
+// stores the value field_value gives, bit for bit, and returns true;
+// otherwise returns false and leaves value alone.
+bool plain_value(std::string_view field, double& value);
 
 // One data line: its time as a DT::date count and its four values.
 struct sample {

@@ -1,0 +1,210 @@
+// Unit tests of the fast paths of the CSV intake: each must agree with the
+// slower reading it stands in for, on every input it takes, bit for bit.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "tarvex.h"
+
+namespace {
+
+// What the time stamp gives without the fast path: DT::date of its date text.
+long long reference_count(const std::string& stamp) {
+  return static_cast<long long>(DT::date(to_dt_ddf(stamp)) - DT::date(0LL));
+}
+
+// The double that from_chars reads from the cleaned text of a field (a '+'
+// in front skipped, as field_value does).
+double reference_value(const std::string& field) {
+  const std::string text = clean(field);
+  const char* first = text.data();
+  if (!text.empty() && text[0] == '+') ++first;
+  double value = -1;
+  std::from_chars(first, text.data() + text.size(), value);
+  return value;
+}
+
+std::uint64_t bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
+TEST(PlainStamp, GivesTheCountOfTheDateText) {
+  struct row {
+    std::string stamp;  // field 0 of a line
+    bool plain;         // the fast path takes it
+  };
+  const row rows[] = {
+      {"2022-01-26 13:45:07", true},
+      {"2022-01-26T13:45:07.250Z", true},  // nothing after the seconds is read
+      {"2022-01-26 13:45:07\r", true},
+      {"2022/01/26_13.45.07", true},  // separators are not read
+      {"2000-02-29 23:59:59", true},
+      {"2001-02-31 00:00:00", true},  // counts on into March
+      {"0000-03-01 00:00:00", true},  // the epoch: count 0
+      {"0000-02-29 23:59:59", true},  // before the epoch: a negative count, no failure
+      {"0000-01-01 00:00:00", true},
+      {"4083-03-24 02:07:59", true},  // the last point
+      {"4083-03-24 02:08:00", true},  // one past it: no date
+      {"9999-12-31 23:59:59", true},
+      {"2022-00-26 13:45:07", true},  // each field one past its range
+      {"2022-13-26 13:45:07", true},
+      {"2022-01-00 13:45:07", true},
+      {"2022-01-32 13:45:07", true},
+      {"2022-01-31 24:00:00", true},
+      {"2022-01-31 23:60:00", true},
+      {"2022-01-31 23:59:60", true},
+      {"2022-01-31 00:00:00", true},
+      {"2022-01-26 13:45:7", false},  // 18 characters
+      {"2022-01-26 13:45:0x", false},
+      {" 022-01-26 13:45:07", false},
+      {"2022-01-26 13:45:+7", false},
+      {"2022-1-26 13:45:07", false},
+      {std::string("2022-01-26 13:4\0:00", 19), false},
+      {"", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.stamp);
+    long long count = 12345;
+    ASSERT_EQ(plain_stamp_count(r.stamp, count), r.plain);
+    if (r.plain) {
+      EXPECT_EQ(count, reference_count(r.stamp));
+    } else {
+      EXPECT_EQ(count, 12345);
+    }
+  }
+}
+
+// Random digits in every position, often out of range, and random separators.
+TEST(PlainStamp, RandomStampsAgreeWithTheDateText) {
+  std::mt19937_64 rng(20220126);
+  const char others[] = "- :T/x.";
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string stamp(19 + rng() % 3, ' ');
+    for (char& c : stamp) {
+      c = rng() % 16 == 0 ? others[rng() % (sizeof others - 1)]
+                          : static_cast<char>('0' + rng() % 10);
+    }
+    // Mostly near the real ranges, so that valid dates come up often.
+    if (rng() % 2) {
+      const int fields[6][3] = {
+          {0, 4, 1 + static_cast<int>(rng() % 9999)}, {5, 2, static_cast<int>(rng() % 14)},
+          {8, 2, static_cast<int>(rng() % 33)},       {11, 2, static_cast<int>(rng() % 25)},
+          {14, 2, static_cast<int>(rng() % 61)},      {17, 2, static_cast<int>(rng() % 61)}};
+      for (const auto& f : fields) {
+        int v = f[2];
+        for (int k = f[1] - 1; k >= 0; --k, v /= 10)
+          stamp[f[0] + k] = static_cast<char>('0' + v % 10);
+      }
+    }
+    SCOPED_TRACE(stamp);
+    long long count = 0;
+    if (plain_stamp_count(stamp, count)) {
+      ++taken;
+      ASSERT_EQ(count, reference_count(stamp));
+    }
+  }
+  EXPECT_GT(taken, 50000);  // the fast path was exercised
+}
+
+TEST(PlainValue, GivesTheBitsOfFromCharsOnTheCleanedText) {
+  struct row {
+    std::string field;  // value field of a line
+    bool plain;         // the fast path takes it
+  };
+  const row rows[] = {
+      {"380.885", true},
+      {"-150.220", true},
+      {"0", true},
+      {"-0", true},  // negative zero
+      {"-0.000", true},
+      {"5.", true},
+      {".5", true},
+      {"-.5", true},
+      {"007.50", true},
+      {" 12.5 ", true},
+      {"\t-3.25\r", true},
+      {"0.1", true},
+      {"9007199254740992", true},  // 2^53
+      {"9007199254740.992", true},
+      {"0.000000000000000001", true},    // 19 digits, 18 decimals
+      {"1234567890123.456", true},       // 16 digits below 2^53
+      {"0.9999999999999999999", false},  // 20 digits
+      {"9007199254740993", false},       // just above 2^53
+      {"1234567890123456789", false},    // 19 digits above 2^53
+      {"0.12345678901234567890123", false},
+      {"1e5", false},
+      {"1.5E-3", false},
+      {"12.5.7", false},
+      {"+5", false},
+      {"--1", false},
+      {"1 2", false},
+      {"12.5nT", false},
+      {"-", false},
+      {".", false},
+      {"-.", false},
+      {"", false},
+      {"  ", false},
+      {"NaN", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.field);
+    double value = 12345;
+    ASSERT_EQ(plain_value(r.field, value), r.plain);
+    if (r.plain) {
+      EXPECT_EQ(bits(value), bits(reference_value(r.field)));
+    } else {
+      EXPECT_EQ(value, 12345);
+    }
+    EXPECT_EQ(bits(field_value(r.field)), bits(str2double(clean(r.field))));
+  }
+}
+
+// Random decimal texts of up to 22 digits, around the limits of the fast path
+// (19 digits, 2^53, 19 decimals), with signs, leading zeros and blanks.
+TEST(PlainValue, RandomNumbersAgreeWithFromChars) {
+  std::mt19937_64 rng(5319);
+  const std::uint64_t two53 = std::uint64_t{1} << 53;
+  int taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string digits;
+    switch (rng() % 3) {
+      case 0: {  // any digits
+        const std::size_t n = 1 + rng() % 22;
+        for (std::size_t k = 0; k < n; ++k) digits += static_cast<char>('0' + rng() % 10);
+        break;
+      }
+      case 1:  // a mantissa near 2^53
+        digits = std::to_string(two53 - 3 + rng() % 7);
+        break;
+      default:  // up to 15 digits: always within 2^53
+        digits = std::to_string(rng() % 1000000000000000ULL);
+        break;
+    }
+    if (rng() % 4 == 0) digits.insert(0, rng() % 4, '0');
+    std::string field = rng() % 2 ? "-" : "";
+    const std::size_t point = rng() % (digits.size() + 2);  // past the end: no point
+    field += point <= digits.size() ? digits.substr(0, point) + "." + digits.substr(point) : digits;
+    if (rng() % 8 == 0) field = " " + field + "\r";
+    SCOPED_TRACE(field);
+    double value = 0;
+    const bool plain = plain_value(field, value);
+    const std::size_t count = digits.size();
+    const bool fits = count <= 19 && std::stoull(digits) <= two53;
+    ASSERT_EQ(plain, fits);
+    if (plain) {
+      ++taken;
+      ASSERT_EQ(bits(value), bits(reference_value(field)));
+    }
+    ASSERT_EQ(bits(field_value(field)), bits(str2double(clean(field))));
+  }
+  EXPECT_GT(taken, 100000);
+}
+
+}  // namespace
