@@ -213,15 +213,19 @@ int read(const std::string& path, std::vector<std::string>& lines) {
 }
 
 std::size_t spliter(std::string_view line, std::string_view* fields, std::size_t max) {
+  // memchr straight away: string_view::find costs as much again around it.
+  const char* p = line.data();
+  const char* const e = p + line.size();
   std::size_t count = 0;
-  std::size_t start = 0;
   for (;;) {
-    const std::size_t comma = line.find(',', start);
-    const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
-    if (count < max) fields[count] = line.substr(start, stop - start);
+    const auto* comma =
+        p == e ? nullptr
+               : static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(e - p)));
+    const char* const stop = comma == nullptr ? e : comma;
+    if (count < max) fields[count] = std::string_view(p, static_cast<std::size_t>(stop - p));
     ++count;
-    if (comma == std::string_view::npos) return count;
-    start = comma + 1;
+    if (comma == nullptr) return count;
+    p = comma + 1;
   }
 }
 
