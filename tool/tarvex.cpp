@@ -109,20 +109,6 @@ std::string unzip_archive_arg(const std::string& path) {
   return arg;
 }
 
-// Number of commas of a line, counting stops at limit.
-std::size_t commas(std::string_view line, std::size_t limit) {
-  std::size_t n = 0;
-  const char* p = line.data();
-  const char* const e = p + line.size();
-  while (n < limit) {
-    p = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(e - p)));
-    if (p == nullptr) break;
-    ++n;
-    ++p;
-  }
-  return n;
-}
-
 }  // namespace
 
 std::string slash(const std::string& text) {
@@ -394,19 +380,19 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
   line_reader reader;
   errno_out = reader.open(path);
   if (errno_out != 0) return read_status::open_failed;
-  // First pass: count the data lines, so that the table is allocated once.
+  // First pass: count the lines, so that the table is allocated once. Lines,
+  // not data lines: that takes one memchr a line instead of five, and in the
+  // instrument's files every line but an empty last one is a data line. The
+  // second pass stops at the largest count of samples.
   std::string_view line;
-  std::size_t data_lines = 0;
-  while (reader.next(line)) {
-    if (commas(line, 5) == 5) ++data_lines;
-  }
+  std::size_t lines = 0;
+  while (reader.next(line)) ++lines;
   if (reader.error() == 0) reader.rewind();
   if (reader.error() != 0) {
     errno_out = reader.error();
     return read_status::read_failed;
   }
-  if (data_lines > static_cast<std::size_t>(INT_MAX)) return read_status::too_many;
-  table.reserve(data_lines);
+  table.reserve(std::min(lines, static_cast<std::size_t>(INT_MAX)));
 
   std::string scratch;
   scratch.reserve(time_text_max + 1);
