@@ -492,7 +492,9 @@ float chan::getValid<float>(const double& x) const {
 
 template <class S, class T>
 void chan::Wri(int count, const T* values) {
-  const int width = lSize[code];
+  // An "f4" sample has 4 bytes: with the width known here the byte loop of
+  // putle unrolls, which halves the cost of a sample.
+  const int width = std::is_same<S, float>::value ? 4 : lSize[code];
   const double ss = scale * sensitivity;
   const double wb = wBase[code];
   unsigned char block[blockbytes];
