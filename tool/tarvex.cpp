@@ -109,6 +109,93 @@ std::string unzip_archive_arg(const std::string& path) {
   return arg;
 }
 
+// Adds the digits at p to mantissa (wrapping after the 19th) and returns the
+// first character that is no digit.
+const char* add_digits(const char* p, const char* e, std::uint64_t& mantissa) {
+  for (; p != e; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    mantissa = mantissa * 10 + digit;
+  }
+  return p;
+}
+
+// Reads the plain form of a value at p: white space, an optional '-', digits
+// with at most one point, white space. Returns the first character after it,
+// or nullptr when no such number stands there or it is not one that a single
+// exact division reads: more than 19 digits or a mantissa above 2^53. The
+// cleaned text of such a field is the number itself.
+const char* plain_prefix(const char* p, const char* e, double& value) {
+  // Powers of ten that are exact doubles (5^22 < 2^53).
+  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = p != e && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  const char* const first = p;
+  p = add_digits(p, e, mantissa);
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t decimals = 0;  // digits after the point
+  if (p != e && *p == '.') {
+    const char* const point = ++p;
+    p = add_digits(p, e, mantissa);
+    decimals = p - point;
+    digits += decimals;
+  }
+  if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return nullptr;
+  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  // Both operands are exact doubles, so the one correctly rounded division
+  // gives the correctly rounded value of the decimal text, as from_chars does.
+  static_assert(sizeof pow10 / sizeof pow10[0] > 19, "every count of decimals has its power");
+  const double magnitude = static_cast<double>(mantissa) / pow10[decimals];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// field_value without the fast path: str2double of the cleaned field.
+double cleaned_value(std::string_view field) {
+  char text[128];
+  const std::size_t n = clean(field, text, sizeof text);
+  if (n <= sizeof text) return str2double(std::string_view(text, n));
+  return str2double(clean(field));  // a very long field: rare, may allocate
+}
+
+// The first comma in [p, e), or e.
+const char* find_comma(const char* p, const char* e) {
+  if (p == e) return e;
+  const void* comma = std::memchr(p, ',', static_cast<std::size_t>(e - p));
+  return comma != nullptr ? static_cast<const char*>(comma) : e;
+}
+
+// Reads the value field that begins at p into value and returns its end, a
+// comma or e. A plain field is read up to the comma that ends it, so that
+// only the other fields are searched for their end.
+const char* read_value(const char* p, const char* e, double& value) {
+  const char* stop = plain_prefix(p, e, value);
+  if (stop != nullptr && (stop == e || *stop == ',')) return stop;
+  stop = find_comma(p, e);
+  value = cleaned_value(std::string_view(p, static_cast<std::size_t>(stop - p)));
+  return stop;
+}
+
+// Reads a line into s as spliter, stamp_count and field_value do; false when
+// it has fewer than six fields, that is when it is no data line.
+bool read_line(std::string_view line, sample& s, std::string& scratch) {
+  const char* const e = line.data() + line.size();
+  const char* const stamp_end = find_comma(line.data(), e);
+  if (stamp_end == e) return false;
+  const char* p = find_comma(stamp_end + 1, e);  // field 1 is not used
+  for (int k = 0; k < ls; ++k) {
+    if (p == e) return false;
+    p = read_value(p + 1, e, s.v[k]);
+  }
+  s.t = stamp_count(
+      std::string_view(line.data(), static_cast<std::size_t>(stamp_end - line.data())), scratch);
+  return true;
+}
+
 }  // namespace
 
 std::string slash(const std::string& text) {
@@ -333,47 +420,17 @@ double str2double(std::string_view text) {
 }
 
 bool plain_value(std::string_view field, double& value) {
-  // Powers of ten that are exact doubles (5^22 < 2^53).
-  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = field.data();
-  const char* e = p + field.size();
-  // Cleaning drops white space at the ends; between them nothing may need it.
-  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
-  while (p != e && is_space(static_cast<unsigned char>(e[-1]))) --e;
-  const bool negative = p != e && *p == '-';
-  if (negative) ++p;
-  // Digits past the 19th wrap the mantissa; such texts are turned away below.
-  std::uint64_t mantissa = 0;
-  const char* const first = p;
-  for (; p != e && is_digit(static_cast<unsigned char>(*p)); ++p)
-    mantissa = mantissa * 10 + (*p - '0');
-  std::ptrdiff_t digits = p - first;
-  std::ptrdiff_t decimals = 0;  // digits after the point
-  if (p != e && *p == '.') {
-    const char* const point = ++p;
-    for (; p != e && is_digit(static_cast<unsigned char>(*p)); ++p)
-      mantissa = mantissa * 10 + (*p - '0');
-    decimals = p - point;
-    digits += decimals;
-  }
-  if (p != e || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return false;
-  // Both operands are exact doubles, so the one correctly rounded division
-  // gives the correctly rounded value of the decimal text, as from_chars does.
-  static_assert(sizeof pow10 / sizeof pow10[0] > 19, "every count of decimals has its power");
-  const double magnitude = static_cast<double>(mantissa) / pow10[decimals];
-  value = negative ? -magnitude : magnitude;
+  const char* const e = field.data() + field.size();
+  double v = 0;
+  if (plain_prefix(field.data(), e, v) != e) return false;
+  value = v;
   return true;
 }
 
 double field_value(std::string_view field) {
   double value = 0;
   if (plain_value(field, value)) return value;  // the usual field: nothing to clean
-  char text[128];
-  const std::size_t n = clean(field, text, sizeof text);
-  if (n <= sizeof text) return str2double(std::string_view(text, n));
-  return str2double(clean(field));  // a very long field: rare, may allocate
+  return cleaned_value(field);
 }
 
 read_status read_table(const std::string& path, std::vector<sample>& table, int& errno_out) {
@@ -396,13 +453,10 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
 
   std::string scratch;
   scratch.reserve(time_text_max + 1);
-  std::string_view field[6];
+  sample s;
   while (reader.next(line)) {
-    if (spliter(line, field, 6) < 6) continue;
+    if (!read_line(line, s, scratch)) continue;
     if (table.size() == static_cast<std::size_t>(INT_MAX)) return read_status::too_many;
-    sample s;
-    s.t = stamp_count(field[0], scratch);
-    for (int k = 0; k < ls; ++k) s.v[k] = field_value(field[2 + k]);
     table.push_back(s);
   }
   if (reader.error() != 0) {

@@ -1,12 +1,17 @@
 // Unit tests of the fast paths of the CSV intake: each must agree with the
 // slower reading it stands in for, on every input it takes, bit for bit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tarvex.h"
 
@@ -32,6 +37,56 @@ std::uint64_t bits(double d) {
   std::uint64_t u;
   std::memcpy(&u, &d, sizeof u);
   return u;
+}
+
+// A CSV file in a fresh folder, removed with it.
+struct csv_file {
+  std::string folder;
+  std::string path;
+  explicit csv_file(const std::string& bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-fast-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    path = folder + "/t.csv";
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~csv_file() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+// The sample table the slow way: the line list, spliter, stamp_count and
+// str2double of every cleaned value field.
+std::vector<sample> reference_table(const std::string& path) {
+  std::vector<std::string> lines;
+  read(path, lines);
+  std::vector<sample> table;
+  std::string scratch;
+  for (const std::string& line : lines) {
+    std::string_view field[6];
+    if (spliter(line, field, 6) < 6) continue;
+    sample s;
+    s.t = stamp_count(field[0], scratch);
+    for (int k = 0; k < ls; ++k) s.v[k] = str2double(clean(field[2 + k]));
+    table.push_back(s);
+  }
+  return table;
+}
+
+// read_table of the bytes agrees with reference_table, bit for bit.
+void expect_same_table(const std::string& bytes) {
+  const csv_file f(bytes);
+  ASSERT_FALSE(f.folder.empty());
+  std::vector<sample> table;
+  int e = 0;
+  ASSERT_EQ(read_table(f.path, table, e), read_status::ok);
+  const std::vector<sample> want = reference_table(f.path);
+  ASSERT_EQ(table.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(table[i].t, want[i].t);
+    for (int k = 0; k < ls; ++k) EXPECT_EQ(bits(table[i].v[k]), bits(want[i].v[k])) << k;
+  }
 }
 
 TEST(PlainStamp, GivesTheCountOfTheDateText) {
@@ -205,6 +260,57 @@ TEST(PlainValue, RandomNumbersAgreeWithFromChars) {
     ASSERT_EQ(bits(field_value(field)), bits(str2double(clean(field))));
   }
   EXPECT_GT(taken, 100000);
+}
+
+// Lines of every kind: the one-pass reading of read_table splits and reads
+// them as spliter and the cleaning do.
+TEST(ReadTable, ReadsLinesAsSpliterAndTheCleaningDo) {
+  const char* const lines[] = {
+      "2022-01-26 13:45:07,00,380.885,-150.220,813.362,20.230",
+      "2022-01-26 13:45:08,00,380.885,-150.220,813.362,20.230\r",
+      "2022-01-26 13:45:09,00, 12.5 nT ,1.5e3,-,.",
+      "2022-01-26 13:45:10,00,12,5,1,2",     // a comma ends a plain number
+      "2022-01-26 13:45:11,00,1,2,3,4,5,6",  // fields after the sixth
+      "2022-01-26 13:45:12,00,1,2,3,",       // an empty sixth field
+      "2022-01-26 13:45:13,00,1,2,3",        // five fields: no data line
+      "2022-01-26 13:45:14,00,1,2,3 4,5",
+      "2022-01-26 13:45:15,00,,,,",
+      "2022-01-26 13:45:16,00,1 ,\t2\t, 3,4 \r",
+      "2022-01-26 13:45:17,00,12.5.7,+5,--1,1e",
+      "2022-01-26 13:45:18,00,0.0000000000000000000001,9007199254740993,-0,1x",
+      "2022,01-26 13:45:19,00,1,2,3,4",  // a comma in the stamp
+      "2022-01-26 13:45:2,00,1,2,3,4",   // a short stamp
+      "2022-01-32 13:45:21,00,1,2,3,4",
+      ",,,,,",
+      "",
+  };
+  std::string bytes;
+  for (const char* line : lines) bytes += std::string(line) + "\n";
+  bytes += std::string("2022-01-26 13:45:22,0\0,1\0,2,3,4");  // NUL bytes
+  expect_same_table(bytes);
+}
+
+// Random lines of the characters that matter to splitting, cleaning and
+// reading, and real lines with a few characters changed.
+TEST(ReadTable, RandomLinesAgreeWithTheSlowReading) {
+  std::mt19937_64 rng(4711);
+  const char alphabet[] = "0123456789012345678901234567890123456789,,,,,,..--+eE nT\t\r:x";
+  const std::string real = "2022-01-26 13:45:07,00,380.885,-150.220,813.362,20.230";
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    if (rng() % 2) {
+      line = real;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+        line[rng() % line.size()] = alphabet[rng() % (sizeof alphabet - 1)];
+      }
+    } else {
+      line = real.substr(0, 20);
+      for (std::size_t n = rng() % 60; n > 0; --n) line += alphabet[rng() % (sizeof alphabet - 1)];
+    }
+    bytes += line + "\n";
+  }
+  expect_same_table(bytes);
 }
 
 }  // namespace
