@@ -182,7 +182,7 @@ const char* read_value(const char* p, const char* e, double& value) {
 
 // Reads a line into s as spliter, stamp_count and field_value do; false when
 // it has fewer than six fields, that is when it is no data line.
-bool read_line(std::string_view line, sample& s, std::string& scratch) {
+bool read_line(std::string_view line, sample& s, stamp_reader& stamps, std::string& scratch) {
   const char* const e = line.data() + line.size();
   const char* const stamp_end = find_comma(line.data(), e);
   if (stamp_end == e) return false;
@@ -191,8 +191,8 @@ bool read_line(std::string_view line, sample& s, std::string& scratch) {
     if (p == e) return false;
     p = read_value(p + 1, e, s.v[k]);
   }
-  s.t = stamp_count(
-      std::string_view(line.data(), static_cast<std::size_t>(stamp_end - line.data())), scratch);
+  const std::string_view stamp(line.data(), static_cast<std::size_t>(stamp_end - line.data()));
+  if (!stamps.plain(stamp, s.t)) s.t = stamp_count(stamp, scratch);
   return true;
 }
 
@@ -343,8 +343,6 @@ std::string to_dt_ddf(std::string_view stamp) {
 }
 
 long long stamp_count(std::string_view stamp, std::string& scratch) {
-  long long count = 0;
-  if (plain_stamp_count(stamp, count)) return count;
   char text[time_text_max + 1];
   // The text may hold a NUL from the stamp; DT::date reads up to it, as it
   // would from a string built of the same characters.
@@ -354,7 +352,7 @@ long long stamp_count(std::string_view stamp, std::string& scratch) {
   return static_cast<long long>(point - DT::date(0LL));
 }
 
-bool plain_stamp_count(std::string_view stamp, long long& count) {
+bool stamp_reader::plain(std::string_view stamp, long long& count) {
   // Positions of the two-digit fields: day, month, the two halves of the
   // year, hour, minute, second.
   static constexpr std::size_t at[7] = {8, 5, 0, 2, 11, 14, 17};
@@ -373,10 +371,29 @@ bool plain_stamp_count(std::string_view stamp, long long& count) {
     count = DT::undefined_date;
     return true;
   }
-  // setnc marks the points past the last one as undefined, as set does.
-  DT::date point;
-  point.setnc(f);
-  count = static_cast<long long>(point - DT::date(0LL));
+  if (!kept || f[0] != day || f[1] != month || f[2] != year) {
+    // setnc marks the points past the last one as undefined, as set does: a
+    // date is kept only when its last second is no such point, so that every
+    // time of it is its midnight plus the time of day.
+    DT::date first;
+    DT::date last;
+    const int start[7] = {f[0], f[1], f[2], 0, 0, 0, 0};
+    const int end[7] = {f[0], f[1], f[2], 23, 59, 59, 0};
+    first.setnc(start);
+    last.setnc(end);
+    kept = static_cast<long long>(last - first) == 86399 * 1000000LL;
+    day = f[0];
+    month = f[1];
+    year = f[2];
+    midnight = static_cast<long long>(first - DT::date(0LL));
+    if (!kept) {
+      DT::date point;
+      point.setnc(f);
+      count = static_cast<long long>(point - DT::date(0LL));
+      return true;
+    }
+  }
+  count = midnight + ((f[3] * 60LL + f[4]) * 60 + f[5]) * 1000000;
   return true;
 }
 
@@ -453,9 +470,10 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
 
   std::string scratch;
   scratch.reserve(time_text_max + 1);
+  stamp_reader stamps;
   sample s;
   while (reader.next(line)) {
-    if (!read_line(line, s, scratch)) continue;
+    if (!read_line(line, s, stamps, scratch)) continue;
     if (table.size() == static_cast<std::size_t>(INT_MAX)) return read_status::too_many;
     table.push_back(s);
   }

@@ -85,11 +85,22 @@ std::string to_dt_ddf(std::string_view stamp);
 // DT::date reads the text of to_dt_ddf. scratch is a reusable buffer, so that
 // the call allocates nothing once scratch has room for the text.
 long long stamp_count(std::string_view stamp, std::string& scratch);
-// The fast path of stamp_count for the form the instrument writes: when the 14
-// date and time positions of stamp are all digits, stores the count that
-// stamp_count gives (or its failure, negative) and returns true; otherwise
-// returns false and leaves count alone.
-bool plain_stamp_count(std::string_view stamp, long long& count);
+
+// The fast path of stamp_count for the form the instrument writes. The lines
+// of a file share their date for a whole day, so the count of the date's
+// midnight is kept and the calendar consulted only when the date changes.
+class stamp_reader {
+ public:
+  // When the 14 date and time positions of stamp are all digits: stores the
+  // count that stamp_count gives (or its failure, negative) and returns true.
+  // Otherwise returns false and leaves count alone.
+  bool plain(std::string_view stamp, long long& count);
+
+ private:
+  int day = 0, month = 0, year = 0;  // the kept date
+  long long midnight = 0;            // its count at 00:00:00
+  bool kept = false;                 // a date is kept: every second of it has a count
+};
 
 // Cleans a value field: drops ASCII letters and white space, but keeps an 'e'
 // or 'E' that stands between a digit (or a decimal point after a digit) and a

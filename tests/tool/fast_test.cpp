@@ -123,44 +123,62 @@ TEST(PlainStamp, GivesTheCountOfTheDateText) {
       {std::string("2022-01-26 13:4\0:00", 19), false},
       {"", false},
   };
+  stamp_reader shared;  // has read the rows before, so keeps another date
   for (const row& r : rows) {
     SCOPED_TRACE(r.stamp);
+    stamp_reader fresh;
     long long count = 12345;
-    ASSERT_EQ(plain_stamp_count(r.stamp, count), r.plain);
+    long long again = 12345;
+    ASSERT_EQ(fresh.plain(r.stamp, count), r.plain);
+    ASSERT_EQ(shared.plain(r.stamp, again), r.plain);
     if (r.plain) {
       EXPECT_EQ(count, reference_count(r.stamp));
     } else {
       EXPECT_EQ(count, 12345);
     }
+    EXPECT_EQ(again, count);
   }
 }
 
-// Random digits in every position, often out of range, and random separators.
+// Random digits in every position, often out of range, and random
+// separators; one reader for all, with runs of stamps of one date, so that it
+// reads stamps of the date it keeps and of others.
 TEST(PlainStamp, RandomStampsAgreeWithTheDateText) {
   std::mt19937_64 rng(20220126);
   const char others[] = "- :T/x.";
+  stamp_reader reader;
+  std::string stamp = "2022-01-26 00:00:00";
   int taken = 0;
   for (int i = 0; i < 200000; ++i) {
-    std::string stamp(19 + rng() % 3, ' ');
-    for (char& c : stamp) {
-      c = rng() % 16 == 0 ? others[rng() % (sizeof others - 1)]
-                          : static_cast<char>('0' + rng() % 10);
+    // Positions 0..9, the date, are drawn anew one time in eight.
+    const std::size_t from = rng() % 8 == 0 ? 0 : 10;
+    stamp.resize(19 + rng() % 3, ' ');
+    for (std::size_t k = from; k < stamp.size(); ++k) {
+      stamp[k] = rng() % 16 == 0 ? others[rng() % (sizeof others - 1)]
+                                 : static_cast<char>('0' + rng() % 10);
     }
-    // Mostly near the real ranges, so that valid dates come up often.
+    // Mostly near the real ranges, so that valid dates come up often; the
+    // last day that has a count and the day after it among them.
     if (rng() % 2) {
+      const bool edge = rng() % 64 == 0;
       const int fields[6][3] = {
-          {0, 4, 1 + static_cast<int>(rng() % 9999)}, {5, 2, static_cast<int>(rng() % 14)},
-          {8, 2, static_cast<int>(rng() % 33)},       {11, 2, static_cast<int>(rng() % 25)},
-          {14, 2, static_cast<int>(rng() % 61)},      {17, 2, static_cast<int>(rng() % 61)}};
+          {0, 4, edge ? 4083 : 1 + static_cast<int>(rng() % 9999)},
+          {5, 2, edge ? 3 : static_cast<int>(rng() % 14)},
+          {8, 2, edge ? 23 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 33)},
+          {11, 2, static_cast<int>(rng() % 25)},
+          {14, 2, static_cast<int>(rng() % 61)},
+          {17, 2, static_cast<int>(rng() % 61)}};
       for (const auto& f : fields) {
+        if (static_cast<std::size_t>(f[0]) < from) continue;
         int v = f[2];
-        for (int k = f[1] - 1; k >= 0; --k, v /= 10)
-          stamp[f[0] + k] = static_cast<char>('0' + v % 10);
+        for (int k = f[1] - 1; k >= 0; --k, v /= 10) {
+          stamp[static_cast<std::size_t>(f[0] + k)] = static_cast<char>('0' + v % 10);
+        }
       }
     }
     SCOPED_TRACE(stamp);
     long long count = 0;
-    if (plain_stamp_count(stamp, count)) {
+    if (reader.plain(stamp, count)) {
       ++taken;
       ASSERT_EQ(count, reference_count(stamp));
     }
