@@ -109,6 +109,16 @@ std::string unzip_archive_arg(const std::string& path) {
   return arg;
 }
 
+// The number of the two digits at text[i] into value; false when either is
+// no digit.
+bool two_digits(std::string_view text, std::size_t i, int& value) {
+  const unsigned hi = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+  const unsigned lo = static_cast<unsigned char>(text[i + 1]) - unsigned{'0'};
+  if (hi > 9 || lo > 9) return false;
+  value = static_cast<int>(hi * 10 + lo);
+  return true;
+}
+
 // Adds the digits at p to mantissa (wrapping after the 19th) and returns the
 // first character that is no digit.
 const char* add_digits(const char* p, const char* e, std::uint64_t& mantissa) {
@@ -353,47 +363,53 @@ long long stamp_count(std::string_view stamp, std::string& scratch) {
 }
 
 bool stamp_reader::plain(std::string_view stamp, long long& count) {
-  // Positions of the two-digit fields: day, month, the two halves of the
-  // year, hour, minute, second.
-  static constexpr std::size_t at[7] = {8, 5, 0, 2, 11, 14, 17};
   if (stamp.size() < 19) return false;
-  int v[7];
-  for (int i = 0; i < 7; ++i) {
-    const auto hi = static_cast<unsigned char>(stamp[at[i]]);
-    const auto lo = static_cast<unsigned char>(stamp[at[i] + 1]);
-    if (!is_digit(hi) || !is_digit(lo)) return false;
-    v[i] = (hi - '0') * 10 + (lo - '0');
+  int hour = 0, minute = 0, second = 0;
+  if (!two_digits(stamp, 11, hour) || !two_digits(stamp, 14, minute) ||
+      !two_digits(stamp, 17, second)) {
+    return false;
   }
-  // The text "DD.MM.YYYY hh:mm:ss.000" of these digits is read by DT::date
-  // with exactly these checks; the fraction is 0 and the year 0..9999.
-  const int f[7] = {v[0], v[1], v[2] * 100 + v[3], v[4], v[5], v[6], 0};
-  if (f[0] < 1 || f[0] > 31 || f[1] < 1 || f[1] > 12 || f[3] > 23 || f[4] > 59 || f[5] > 59) {
-    count = DT::undefined_date;
-    return true;
-  }
-  if (!kept || f[0] != day || f[1] != month || f[2] != year) {
+  // The kept date's characters were digits: the same characters need no
+  // second look.
+  if (!kept || std::memcmp(date, stamp.data(), sizeof date) != 0) {
+    int day = 0, month = 0, century = 0, year = 0;
+    if (!two_digits(stamp, 8, day) || !two_digits(stamp, 5, month) ||
+        !two_digits(stamp, 0, century) || !two_digits(stamp, 2, year)) {
+      return false;
+    }
+    kept = false;
+    // The text "DD.MM.YYYY hh:mm:ss.000" of these digits is read by DT::date
+    // with exactly the range checks here and below; the fraction is 0 and
+    // the year 0..9999.
+    if (day < 1 || day > 31 || month < 1 || month > 12) {
+      count = DT::undefined_date;
+      return true;
+    }
     // setnc marks the points past the last one as undefined, as set does: a
     // date is kept only when its last second is no such point, so that every
     // time of it is its midnight plus the time of day.
+    const int start[7] = {day, month, century * 100 + year, 0, 0, 0, 0};
+    const int end[7] = {day, month, century * 100 + year, 23, 59, 59, 0};
     DT::date first;
     DT::date last;
-    const int start[7] = {f[0], f[1], f[2], 0, 0, 0, 0};
-    const int end[7] = {f[0], f[1], f[2], 23, 59, 59, 0};
     first.setnc(start);
     last.setnc(end);
-    kept = static_cast<long long>(last - first) == 86399 * 1000000LL;
-    day = f[0];
-    month = f[1];
-    year = f[2];
-    midnight = static_cast<long long>(first - DT::date(0LL));
-    if (!kept) {
+    if (static_cast<long long>(last - first) != 86399 * 1000000LL) {
+      const int f[7] = {day, month, century * 100 + year, hour, minute, second, 0};
       DT::date point;
-      point.setnc(f);
+      if (hour <= 23 && minute <= 59 && second <= 59) point.setnc(f);
       count = static_cast<long long>(point - DT::date(0LL));
       return true;
     }
+    std::memcpy(date, stamp.data(), sizeof date);
+    midnight = static_cast<long long>(first - DT::date(0LL));
+    kept = true;
   }
-  count = midnight + ((f[3] * 60LL + f[4]) * 60 + f[5]) * 1000000;
+  if (hour > 23 || minute > 59 || second > 59) {
+    count = DT::undefined_date;
+    return true;
+  }
+  count = midnight + ((hour * 60LL + minute) * 60 + second) * 1000000;
   return true;
 }
 

@@ -97,9 +97,9 @@ class stamp_reader {
   bool plain(std::string_view stamp, long long& count);
 
  private:
-  int day = 0, month = 0, year = 0;  // the kept date
-  long long midnight = 0;            // its count at 00:00:00
-  bool kept = false;                 // a date is kept: every second of it has a count
+  char date[10] = {};      // the kept date: positions 0..9 of its last stamp
+  long long midnight = 0;  // its count at 00:00:00
+  bool kept = false;       // a date is kept: every second of it has a count
 };
 
 // Cleans a value field: drops ASCII letters and white space, but keeps an 'e'
