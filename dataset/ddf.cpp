@@ -558,6 +558,10 @@ bool iddf::open(const std::string& path) {
   if (status != 1) close();
   ddffile(path);
   mode = 0;
+  return readheader(5);
+}
+
+bool iddf::readheader(int compressed) {
   std::ifstream in(basename + ext, std::ios_base::in | std::ios_base::binary);
   if (!in) {
     status = 3;
@@ -570,7 +574,7 @@ bool iddf::open(const std::string& path) {
   } else {
     const std::string got(id, 8);
     if (got == ddf_type_id[1])
-      status = 5;
+      status = compressed;
     else if (got != ddf_type_id[0])
       status = 6;
     else
@@ -791,25 +795,7 @@ bool ddf::open(const std::string& name) {
   if (status != 1) clear_chans();
   ddffile(name);
   mode = 1;
-  std::ifstream in(basename + ext, std::ios_base::in | std::ios_base::binary);
-  if (!in) {
-    status = 3;
-    return false;
-  }
-  char id[8];
-  in.read(id, 8);
-  if (in.gcount() < 8) {
-    status = 4;
-  } else {
-    const std::string got(id, 8);
-    if (got == ddf_type_id[1])
-      status = 7;
-    else if (got != ddf_type_id[0])
-      status = 6;
-    else
-      init(in);
-  }
-  return status == 0;
+  return readheader(7);
 }
 
 chan* ddf::add(int channel, int code, int offset) {

@@ -266,6 +266,11 @@ class iddf {
   std::string latitude;
   std::string longitude;
   std::string height;
+
+ protected:
+  // Opens basename + ".ddf", checks its type identification and reads it:
+  // status 3, 4, 6, the reader's own, or `compressed` for a "#ddfBZ20" header.
+  bool readheader(int compressed);
 };
 
 // The dataset writer: creates, opens for update and fills datasets; close
