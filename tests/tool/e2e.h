@@ -206,6 +206,25 @@ inline std::string channel_bytes(const std::vector<std::optional<double>>& raw, 
   return bytes;
 }
 
+// The text of a time of 26.01.2022, second s after midnight, as the tool reports it.
+inline std::string time_text(int s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "26.01.2022 %02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+inline std::string times(int first, int last) {
+  return "--- Start time : " + time_text(first) + "\n--- End time: " + time_text(last) + "\n";
+}
+
+// Standard output of the conversion of work/<file>.csv into out/<file>.
+inline std::string converted(const tmp_dir& t, const std::string& file, long samples, long n) {
+  return "0% ..........\nReading: " + t.work() + file + ".csv\n30% ..........\nReading done!\n" +
+         "Number of CSV samples: " + std::to_string(samples) + "\nSampling: 1s\n" +
+         "Number of DDF samples: " + std::to_string(n) + "\nOutput: " + t.out() + file +
+         "\nDone!\n";
+}
+
 }  // namespace e2e
 
 #endif  // TARVEX_TESTS_TOOL_E2E_H

@@ -18,11 +18,13 @@
 namespace {
 
 using e2e::channel_bytes;
+using e2e::converted;
 using e2e::exists;
 using e2e::names;
 using e2e::read_file;
 using e2e::result;
 using e2e::run_options;
+using e2e::times;
 using e2e::tmp_dir;
 using e2e::tool_lines;
 using e2e::write_file;
@@ -45,25 +47,6 @@ std::string line(int s, double x, const char* end = "\n") {
   std::snprintf(text, sizeof text, "2022-01-26 %02d:%02d:%02d,0,%.10g,%.10g,%.10g,%.10g%s",
                 s / 3600, s / 60 % 60, s % 60, x, x + 1, x + 2, x + 3, end);
   return text;
-}
-
-// The text of a time of 26.01.2022 as the tool reports it.
-std::string time_text(int s) {
-  char text[64];
-  std::snprintf(text, sizeof text, "26.01.2022 %02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
-  return text;
-}
-
-std::string times(int first, int last) {
-  return "--- Start time : " + time_text(first) + "\n--- End time: " + time_text(last) + "\n";
-}
-
-// Standard output of the conversion of work/<file>.csv into out/<file>.
-std::string converted(const tmp_dir& t, const std::string& file, long samples, long n) {
-  return "0% ..........\nReading: " + t.work() + file + ".csv\n30% ..........\nReading done!\n" +
-         "Number of CSV samples: " + std::to_string(samples) + "\nSampling: 1s\n" +
-         "Number of DDF samples: " + std::to_string(n) + "\nOutput: " + t.out() + file +
-         "\nDone!\n";
 }
 
 // Raw values per position for the lines line(s, x) of a list of (s, x).
@@ -455,8 +438,9 @@ TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
 // would extract day1's data under day[1]'s name, and "x*" every matching archive.
 TEST(TarvexExtract, WildcardCharactersInNamesExtractOnlyTheirOwnArchive) {
   tmp_dir t;
-  const std::vector<std::string> bases = {"QX317_day[1]_0000", "QX317_day1_0000", "QX317_x*_0000000",
-                                          "QX317_x?_0000000", "QX317_xy_0000000"};
+  const std::vector<std::string> bases = {"QX317_day[1]_0000", "QX317_day1_0000",
+                                          "QX317_x*_0000000", "QX317_x?_0000000",
+                                          "QX317_xy_0000000"};
   for (const std::string& base : bases)
     e2e::make_zip(t, base + ".zip", {{"f.csv", "# " + base + "\n" + complete_csv()}});
   const result r = e2e::tarvex(t);

@@ -27,6 +27,7 @@ using e2e::marker;
 using e2e::names;
 using e2e::read_file;
 using e2e::result;
+using e2e::times;
 using e2e::tmp_dir;
 using e2e::tool_lines;
 using e2e::write_file;
@@ -52,23 +53,9 @@ std::string ten_lines(double x0) {
   return csv;
 }
 
-std::string time_text(int s) {
-  char text[64];
-  std::snprintf(text, sizeof text, "26.01.2022 %02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
-  return text;
-}
-
-std::string times(int first, int last) {
-  return "--- Start time : " + time_text(first) + "\n--- End time: " + time_text(last) + "\n";
-}
-
 // Standard output of a successful conversion of work/<file>.
-std::string converted(const tmp_dir& t, const std::string& file, long samples, long n) {
-  const std::string base = file.substr(0, file.size() - 4);
-  return "0% ..........\nReading: " + t.work() + file + "\n30% ..........\nReading done!\n" +
-         "Number of CSV samples: " + std::to_string(samples) + "\nSampling: 1s\n" +
-         "Number of DDF samples: " + std::to_string(n) + "\nOutput: " + t.out() + base +
-         "\nDone!\n";
+std::string converted_file(const tmp_dir& t, const std::string& file, long samples, long n) {
+  return e2e::converted(t, file.substr(0, file.size() - 4), samples, n);
 }
 
 std::string base_of(const std::string& file) {
@@ -178,8 +165,8 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     const result res = e2e::tarvex(t);
     EXPECT_EQ(res.status, 1);
 
-    const std::string out = converted(t, f.first, 10, 10);
-    std::string second_out = converted(t, f.second, 10, 10);
+    const std::string out = converted_file(t, f.first, 10, 10);
+    std::string second_out = converted_file(t, f.second, 10, 10);
     if (r.shown == reading) second_out.erase(second_out.find("30% "));
     if (r.shown == no_done) second_out.erase(second_out.find("Done!\n"));
     EXPECT_EQ(res.out, out + second_out);
@@ -239,7 +226,7 @@ TEST(TarvexFault, FolderArgumentsNamingRegularFiles) {
       EXPECT_EQ(res.out, "");
       EXPECT_EQ(res.err, err);
     } else if (r.csv) {
-      std::string expected = converted(t, name + ".csv", 10, 10);
+      std::string expected = converted_file(t, name + ".csv", 10, 10);
       if (r.as_file == out) {
         expected.replace(expected.find("Output: "), std::string::npos,
                          "Output: " + plain + "/" + name + "\n");
@@ -340,7 +327,7 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     if (!r.escapes) {
       EXPECT_EQ(res.status, 0);
       EXPECT_EQ(tool_lines(res.out), "Unziped CSV file -> " + t.work() + name + ".csv\n" +
-                                         converted(t, name + ".csv", 10, 10));
+                                         converted_file(t, name + ".csv", 10, 10));
       EXPECT_EQ(rob::dataset_files(t.out(), name), clean_run(name + ".csv", ten_lines(1)));
       continue;
     }
@@ -417,7 +404,7 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
   }
   const result res = convert_alone(t, csv);
   EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted(t, day, s, s));
+  EXPECT_EQ(res.out, converted_file(t, day, s, s));
   EXPECT_EQ(res.err, times(0, s - 1));
   const std::string base = t.out() + base_of(day);
   const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
@@ -498,7 +485,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
   csv += line(n - 1, 200);
   const result res = convert_alone(t, csv);
   EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted(t, day, samples, n));
+  EXPECT_EQ(res.out, converted_file(t, day, samples, n));
   EXPECT_EQ(res.err, times(0, n - 1));
   const std::string base = t.out() + base_of(day);
   const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
@@ -532,7 +519,7 @@ TEST(TarvexHostile, DayBeyondTheMonthCountsOnIntoTheNextMonth) {
       "2023-03-03 00:0,0,9,9,9,9\n";
   const result res = convert_alone(t, csv);
   EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted(t, day, 6, 5));
+  EXPECT_EQ(res.out, converted_file(t, day, 6, 5));
   EXPECT_EQ(res.err,
             "--- Start time : 02.03.2023 23:59:59.000\n--- End time: 03.03.2023 00:00:03.000\n");
   const std::string base = t.out() + base_of(day);
