@@ -19,29 +19,13 @@
 #include <vector>
 
 #include "datetime/dts.h"
+#include "fuzz/scratch.h"
 #include "tool/tarvex.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-// The folder is removed at exit; its name lives in a static array, which
-// outlives every destructor that runs at exit.
-char folder_name[] = "/tmp/tarvex-fuzz-csv-XXXXXX";
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    if (mkdtemp(folder_name) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder_name, ec);
-    });
-    return std::string(folder_name) + "/";
-  }();
-  return dir;
-}
+using fuzz::check;
+using fuzz::folder;
 
 // Equal values, NaN equal to NaN.
 bool same(double a, double b) {

@@ -14,28 +14,12 @@
 #include <string>
 
 #include "dataset/ddf.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-// The folder is removed at exit; its name lives in a static array, which
-// outlives every destructor that runs at exit.
-char folder_name[] = "/tmp/tarvex-fuzz-header-XXXXXX";
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    if (mkdtemp(folder_name) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(folder_name, ec);
-    });
-    return std::string(folder_name) + "/";
-  }();
-  return dir;
-}
+using fuzz::check;
+using fuzz::folder;
 
 bool is_text_header(const std::uint8_t* data, std::size_t size) {
   const std::string& id = iddf::ddf_type_id[0];
