@@ -172,7 +172,8 @@ double cleaned_value(std::string_view field) {
   return str2double(clean(field));  // a very long field: rare, may allocate
 }
 
-// The first comma in [p, e), or e.
+// The first comma in [p, e), or e. memchr straight away: string_view::find
+// costs as much again around it.
 const char* find_comma(const char* p, const char* e) {
   if (p == e) return e;
   const void* comma = std::memchr(p, ',', static_cast<std::size_t>(e - p));
@@ -296,19 +297,15 @@ int read(const std::string& path, std::vector<std::string>& lines) {
 }
 
 std::size_t spliter(std::string_view line, std::string_view* fields, std::size_t max) {
-  // memchr straight away: string_view::find costs as much again around it.
   const char* p = line.data();
   const char* const e = p + line.size();
   std::size_t count = 0;
   for (;;) {
-    const auto* comma =
-        p == e ? nullptr
-               : static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(e - p)));
-    const char* const stop = comma == nullptr ? e : comma;
+    const char* const stop = find_comma(p, e);
     if (count < max) fields[count] = std::string_view(p, static_cast<std::size_t>(stop - p));
     ++count;
-    if (comma == nullptr) return count;
-    p = comma + 1;
+    if (stop == e) return count;
+    p = stop + 1;
   }
 }
 
