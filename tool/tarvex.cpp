@@ -532,6 +532,14 @@ int extract(const std::string& in, const std::string& work) {
       std::cerr << "unzip error: unzip " << archive << " -d " << work << '\n';
       return 1;
     }
+    // An archive may hold a link or a folder under the member's name: read as
+    // the day's data, a link would take in whatever it points at (a device
+    // that never ends, another day's file).
+    struct stat st;
+    if (lstat(member.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      std::cerr << "Error: " << member << " from " << archive << " is not a regular file\n";
+      return 1;
+    }
     if (std::rename(member.c_str(), csv.c_str()) != 0) {
       const int e = errno;
       std::cerr << "Error renaming CSV files: " << std::strerror(e) << '\n';
@@ -570,6 +578,14 @@ void place(std::vector<sample>& table, const grid& g, long long step) {
   }
 }
 
+// A sample in its channel's unit. An "f4" channel stores a value above the
+// single-precision range as the undefined marker but one below it as negative
+// infinity; such a value is no usable sample either way.
+double calibrated(double value, double factor) {
+  const double x = value * factor;
+  return x < -static_cast<double>(UNDEF::maxValid) ? undefined_value() : x;
+}
+
 // Writes the four channels of the dataset, each in chunks of undefined
 // markers with the placed samples in them. False on a write failure.
 bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vector<double>& buf) {
@@ -585,7 +601,7 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vect
       const int count = static_cast<int>(std::min<long long>(chunk, n - first));
       std::fill(buf.begin(), buf.begin() + count, undef);
       for (; i < table.size() && table[i].t < first + count; ++i) {
-        buf[static_cast<std::size_t>(table[i].t - first)] = table[i].v[k] * factor;
+        buf[static_cast<std::size_t>(table[i].t - first)] = calibrated(table[i].v[k], factor);
       }
       if (set.write(number, count, buf.data()) != 0) return false;
     }

@@ -82,7 +82,7 @@ inline std::string zip_bytes(const std::vector<member>& members) {
     put16(central, 0);               // comment length
     put16(central, 0);               // disk number
     put16(central, 0);               // internal attributes
-    put32(central, 0100644u << 16);  // external attributes: a regular file, rw-r--r--
+    put32(central, mode << 16);      // external attributes: the Unix mode
     put32(central, offset);          // offset of the local header
     central += name;
   }

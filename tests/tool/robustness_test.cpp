@@ -345,6 +345,34 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
   }
 }
 
+// A member f.csv that is a link would be read as the day's data wherever it
+// points (a device that never ends, another day's file); a folder is no data.
+TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
+  struct row {
+    const char* what;
+    std::vector<rob::member> members;
+  };
+  const row rows[] = {
+      {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}},
+      {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}},
+      {"folder", {{"f.csv/x", ten_lines(1)}}},
+  };
+  const std::string name = "QX317_20220126_0000";
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    write_file(t.in() + "other.csv", ten_lines(1));
+    write_file(t.in() + name + ".zip", rob::zip_bytes(r.members));
+    const result res = e2e::tarvex(t);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
+    EXPECT_EQ(res.err, "Error: " + t.work() + "f.csv from " + t.in() + name +
+                           ".zip is not a regular file\n");
+    EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
 const std::string day = "QX317_20220126_0000.csv";  // the CSV file of the content tests
 
 // Runs the conversion of work/<day> holding csv alone.
@@ -359,15 +387,14 @@ std::string f4_bytes(const char* four) {
 
 // Each value text goes into X (factor 50.19) and T (factor 1) of its own line;
 // the stored samples follow from the number the text holds, the product in
-// double precision and the "f4" range: a product at or above 1.5e38, or above
-// 1e38 (single precision), is the undefined marker.
+// double precision and the "f4" range: a product whose size is above 1e38
+// (single precision) is the undefined marker.
 TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
   struct row {
     std::string text;  // the value field of X and T
     std::string x, t;  // stored bytes in channel 1 (X) and channel 4 (T)
   };
   const std::string many_digits = "1" + std::string(400, '0');  // 1e400 without an exponent
-  const std::string neg_inf = f4_bytes("\x00\x00\x80\xff");
   // clang-format off
   const row rows[] = {
       {"0x1p3",          f4(13 * factor[0]),     f4(13)},      // x and p are letters: "013"
@@ -387,9 +414,11 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
       {"1.9e36",         f4(1.9e36 * factor[0]), f4(1.9e36)},  // X: 9.5e37 stays valid
       {"1e38",           marker(),               marker()},    // above 1e38 in single precision
       {"9.9999996802856925e37", marker(),        f4_bytes("\x99\x76\x96\x7e")},  // exactly that: valid
-      // No lower bound: a product below the single-precision range is stored
-      // as negative infinity.
-      {"-3.5e38",        neg_inf,                neg_inf},
+      // A product below the single-precision range is no usable sample either,
+      // though the channel itself would store it as negative infinity.
+      {"-3.5e38",        marker(),               marker()},
+      {"-2.5e36",        marker(),               f4(-2.5e36)},
+      {"-9.9999996802856925e37", marker(),       f4_bytes("\x99\x76\x96\xfe")},
   };
   // clang-format on
   tmp_dir t;
