@@ -92,21 +92,29 @@ std::string unzip_arg(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-// unzip reads its archive argument as a wildcard pattern: "day[1].zip" would
-// extract day1.zip and "x*.zip" every archive it matches. Each pattern
-// character stands alone in brackets so that the name matches only itself.
+// unzip reads the file name of its archive argument as a wildcard pattern:
+// "day[1].zip" would extract day1.zip and "x*.zip" every archive it matches.
+// In a name that holds a pattern character each one stands alone in brackets
+// and a backslash, the pattern's escape, is doubled, so that the name matches
+// only itself. The folder part is taken as it stands.
 std::string unzip_archive_arg(const std::string& path) {
-  std::string arg;
-  for (const char c : unzip_arg(path)) {
+  const std::string arg = unzip_arg(path);
+  const std::size_t name = arg.rfind('/') + 1;  // 0 without a folder part
+  if (arg.find_first_of("*?[", name) == std::string::npos) return arg;
+  std::string pattern = arg.substr(0, name);
+  for (std::size_t i = name; i < arg.size(); ++i) {
+    const char c = arg[i];
     if (c == '*' || c == '?' || c == '[') {
-      arg += '[';
-      arg += c;
-      arg += ']';
+      pattern += '[';
+      pattern += c;
+      pattern += ']';
+    } else if (c == '\\') {
+      pattern += "\\\\";
     } else {
-      arg += c;
+      pattern += c;
     }
   }
-  return arg;
+  return pattern;
 }
 
 // The number of the two digits at text[i] into value; false when either is

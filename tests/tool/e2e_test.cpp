@@ -434,17 +434,20 @@ TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
   EXPECT_TRUE(exists(t.out() + base + ".ddf"));
 }
 
-// unzip reads its archive argument as a wildcard pattern: unescaped, "day[1]"
-// would extract day1's data under day[1]'s name, and "x*" every matching archive.
+// unzip reads the file name of its archive argument as a wildcard pattern:
+// unescaped, "day[1]" would extract day1's data under day[1]'s name, and "x*"
+// every matching archive. The folder part is no pattern.
 TEST(TarvexExtract, WildcardCharactersInNamesExtractOnlyTheirOwnArchive) {
   tmp_dir t;
-  const std::vector<std::string> bases = {"QX317_day[1]_0000", "QX317_day1_0000",
-                                          "QX317_x*_0000000", "QX317_x?_0000000",
-                                          "QX317_xy_0000000"};
+  const std::vector<std::string> bases = {
+      "QX317_day[1]_0000", "QX317_day1_0000",   "QX317_x*_0000000",  "QX317_x?_0000000",
+      "QX317_xy_0000000",  "QX317_b\\x[1]_000", "QX317_e*\\_000000", "QX317_back\\slash"};
   for (const std::string& base : bases)
     e2e::make_zip(t, base + ".zip", {{"f.csv", "# " + base + "\n" + complete_csv()}});
-  const result r = e2e::tarvex(t);
-  EXPECT_EQ(r.status, 0);
+  const std::string in = t.path + "/in[1]*?/";
+  std::filesystem::rename(t.in(), in);
+  const result r = e2e::tarvex(t, {in, t.work(), t.out()});
+  EXPECT_EQ(r.status, 0) << r.err;
   for (const std::string& base : bases) {
     SCOPED_TRACE(base);
     EXPECT_EQ(read_file(t.work() + base + ".csv"), "# " + base + "\n" + complete_csv());
