@@ -179,14 +179,11 @@ std::ostream& operator<<(std::ostream& out, const wrstr& w) {
 }
 
 namespace {
-// Every character up to, not including, the next '}'.
+// Every character up to, not including, the next '}'. Where the input ends
+// first, the end marker taken joins the text, which no parser accepts.
 std::string bracetext(std::istream& in) {
   std::string text;
-  while (in.good()) {
-    const int c = in.peek();
-    if (c == '}' || c == std::char_traits<char>::eof()) break;
-    text += static_cast<char>(in.get());
-  }
+  while (in.good() && in.peek() != '}') text += static_cast<char>(in.get());
   return text;
 }
 }  // namespace

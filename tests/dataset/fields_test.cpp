@@ -196,6 +196,8 @@ TEST(HeaderFields, DateValues) {
       {"1 jan 2000 0:0:0}", true, 63108720000000000LL},
       {"}", false, 0},
       {"not a date}", false, 0},
+      // At the end of the input the end marker joins the text, so no date is read.
+      {"01.01.2000 00:00:00", false, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
@@ -226,6 +228,7 @@ TEST(HeaderFields, SpanValues) {
       {"1s\n}", false, 0},  // every character up to the '}' goes to the span's parser
       {"}", false, 0},
       {"5x}", false, 0},
+      {"1s", false, 0},  // no '}' before the end of the input
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
