@@ -143,7 +143,8 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
 // Runs "unzip archive -d folder" without a shell and waits for it. A path that
 // begins with '-' is handed over with "./" in front, and the wildcard
 // characters * ? [ of the archive's file name are bracketed (its backslashes
-// doubled) so that unzip matches the archive's own name only. True when unzip ended with status 0.
+// doubled) so that unzip matches the archive's own name only. True when unzip
+// ended with status 0.
 bool run_unzip(const std::string& archive, const std::string& folder);
 
 // Extraction stage: every archive of in is extracted into work and its "f.csv"
