@@ -49,59 +49,51 @@ void start(ddf& d, const std::string& base) {
   for (int c = 1; c <= channels; ++c) d.add(c, 3, 0);
 }
 
-void BM_write_day(benchmark::State& state) {
+// Times fill(dataset, samples) on a fresh dataset of four "f4" channels per
+// iteration, the close that writes its header included.
+template <class Fill>
+void run_day(benchmark::State& state, Fill fill) {
   const tempdir tmp;
   if (tmp.path.empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const std::string dir = tmp.path;
   const std::vector<double> v = samples();
   for (auto _ : state) {
     ddf d;
-    start(d, dir + "/day");
-    for (int c = 1; c <= channels; ++c) d.write(c, day, v.data());
+    start(d, tmp.path + "/day");
+    fill(d, v);
     if (!d.close(0)) state.SkipWithError("close failed");
   }
   state.SetItemsProcessed(state.iterations() * channels * day);
+}
+
+// One write of the whole day per channel.
+void write_day(ddf& d, const std::vector<double>& v) {
+  for (int c = 1; c <= channels; ++c) d.write(c, day, v.data());
+}
+
+// One single-sample rewrite per second and channel, in order.
+void rewrite_day(ddf& d, const std::vector<double>& v) {
+  for (int i = 0; i < day; ++i)
+    for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
+}
+
+void BM_write_day(benchmark::State& state) {
+  run_day(state, write_day);
 }
 
 void BM_rewrite_day(benchmark::State& state) {
-  const tempdir tmp;
-  if (tmp.path.empty()) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string dir = tmp.path;
-  const std::vector<double> v = samples();
-  for (auto _ : state) {
-    ddf d;
-    start(d, dir + "/day");
-    for (int i = 0; i < day; ++i)
-      for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
-    if (!d.close(0)) state.SkipWithError("close failed");
-  }
-  state.SetItemsProcessed(state.iterations() * channels * day);
+  run_day(state, rewrite_day);
 }
 
+// The whole grid of undefined markers first, then every sample in its place.
 void BM_convert_day(benchmark::State& state) {
-  const tempdir tmp;
-  if (tmp.path.empty()) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string dir = tmp.path;
-  const std::vector<double> v = samples();
   const std::vector<double> undef(day, static_cast<double>(UNDEF::undef()));
-  for (auto _ : state) {
-    ddf d;
-    start(d, dir + "/day");
-    for (int c = 1; c <= channels; ++c) d.write(c, day, undef.data());
-    for (int i = 0; i < day; ++i)
-      for (int c = 1; c <= channels; ++c) d.rewrite(c, 1, &v[static_cast<std::size_t>(i)], i);
-    if (!d.close(0)) state.SkipWithError("close failed");
-  }
-  state.SetItemsProcessed(state.iterations() * channels * day);
+  run_day(state, [&](ddf& d, const std::vector<double>& v) {
+    write_day(d, undef);
+    rewrite_day(d, v);
+  });
 }
 
 }  // namespace
