@@ -402,12 +402,19 @@ bool date::get(int f[7]) const {
   return true;
 }
 
-bool date::get(std::string& text, int decimals) const {
-  if (!good()) return false;
+namespace {
+// The date text of count + add (add 0..usMin) with the given decimals.
+void assign_text(std::string& text, long long count, long long add, int decimals) {
   int f[7];
-  getnc(f);
+  split(count, add, f);
   char buf[dateBuf];
   text.assign(buf, static_cast<std::size_t>(format(buf, f, decimals)));
+}
+}  // namespace
+
+bool date::get(std::string& text, int decimals) const {
+  if (!good()) return false;
+  assign_text(text, t, 0, decimals);
   return true;
 }
 
@@ -419,10 +426,7 @@ std::string date::getstr(int decimals) const {
 
 bool date::rget(std::string& text, int decimals) const {
   if (!good()) return false;
-  int f[7];
-  split(t, decimals >= 0 && decimals <= 5 ? rnd[decimals] : 0, f);
-  char buf[dateBuf];
-  text.assign(buf, static_cast<std::size_t>(format(buf, f, decimals)));
+  assign_text(text, t, decimals >= 0 && decimals <= 5 ? rnd[decimals] : 0, decimals);
   return true;
 }
 
