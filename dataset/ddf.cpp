@@ -117,6 +117,19 @@ inline void putle(unsigned char* out, std::uint32_t v, int width) {
   for (int i = 0; i < width; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// A stored sample from its little-endian bytes.
+inline std::uint32_t getle(const unsigned char* in, int width) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return v;
+}
+
+inline float fromBits(std::uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
 inline std::uint32_t bits(float f) {
   std::uint32_t u;
   std::memcpy(&u, &f, sizeof u);
@@ -411,6 +424,65 @@ int chan::flush() {
       status = 14;
       filepos = -1;
     }
+  }
+  return status;
+}
+
+int chan::read(int count, double* values, int p) {
+  if (count <= 0) return status;
+  const double undef = UNDEF::undef();
+  std::fill(values, values + count, undef);
+  if (status > 0) return status;
+  // The requested indices that lie in the stored stretch, in 64 bits.
+  const std::int64_t lo = std::max<std::int64_t>(p, offset);
+  const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(p) + count,
+                                                 static_cast<std::int64_t>(offset) + length);
+  if (lo >= hi) return status;
+  if (code < 0 || code > 3) {
+    status = 11;
+    return status;
+  }
+  if (status == -8) {
+    // Not open(): its fallback would create the file of a channel in update.
+    openstream(opm[mode == 0 ? 0 : 1]);
+    if (stream.fail()) {
+      stream.clear();
+      status = 9;
+      return status;
+    }
+    status = 0;
+    position = 0;
+  }
+  const int width = lSize[code];
+  // seekg also hands samples still buffered for writing to the file first.
+  stream.seekg(static_cast<std::streamoff>((lo - offset) * width));
+  filepos = -1;  // the next write seeks again
+  const double ss = scale * sensitivity;
+  const double rb = rBase[code];
+  const std::uint32_t marker = code == 3 ? bits(UNDEF::Undef) : tValid[code];
+  unsigned char block[blockbytes];
+  const int per = blockbytes / width;
+  double* out = values + (lo - p);
+  std::int64_t left = hi - lo;
+  while (left > 0) {
+    const int want = static_cast<int>(std::min<std::int64_t>(left, per));
+    // A stream that failed (a seek, say) reads nothing and counts 0.
+    stream.read(reinterpret_cast<char*>(block), want * width);
+    const int got = static_cast<int>(stream.gcount()) / width;
+    for (int i = 0; i < got; ++i) {
+      const std::uint32_t u = getle(block + i * width, width);
+      if (u == marker) continue;  // stays undef
+      const double v = code == 3 ? static_cast<double>(fromBits(u)) * ss + base
+                                 : (static_cast<double>(u) - rb) * ss + base;
+      if (UNDEF::isValid(v)) out[i] = v;
+    }
+    if (got < want) {
+      status = stream.eof() && !stream.bad() ? 26 : 27;
+      stream.clear();
+      break;
+    }
+    out += want;
+    left -= want;
   }
   return status;
 }

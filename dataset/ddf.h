@@ -25,11 +25,13 @@
 //   -8    channel  described, data file not opened yet (the first write opens it)
 //    9    channel  the data file cannot be opened
 //   10    channel  open() called while the status is not -8
-//   11    channel  the sample code cannot be written (none, or "txt")
+//   11    channel  the sample code cannot be written or read (none, or "txt")
 //   14    channel  the stream failed while samples were written (or flushed)
 //   21    channel  the entries of a "[channel]" section are unreadable
 //   22    channel  the "code" of a "[channel]" section is not a known code name
 //   25    channel  errase on a channel opened read-only
+//   26    channel  read: the data file ends before the channel's stored stretch does
+//   27    channel  read: the data file could not be read (a system error)
 //  -13    channel  rewrite: values before the channel's offset were dropped
 //
 // Above 0 is an error: the object refuses further work (for a dataset, 1 just
@@ -168,6 +170,16 @@ class chan {
   int rewrite(int count, const double* values, int p);
   // Flushes buffered samples to the data file; status 14 on failure.
   int flush();
+  // Reads the physical values of dataset sample indices p .. p + count - 1
+  // into values: (s - rBase) * (scale * sensitivity) + base for an integer
+  // sample, f * (scale * sensitivity) + base for "f4". A marker, an index
+  // outside the stored stretch, a value that is not valid (NaN, or not below
+  // UNDEF::tUndef) and every sample a failed read left out give
+  // UNDEF::undef(). A channel not opened yet opens its data file: read only
+  // in mode 0, for update in mode 1 or 2, never created or emptied (status 9
+  // when that fails). Status 11, 26 or 27 on failure; a channel whose status
+  // is above 0 reads nothing. Reading never changes the data file.
+  int read(int count, double* values, int p);
 
   void wri(int count);  // count markers at position
   template <class T>
