@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "ddfinfo.h"
+#include "ddfinfo_fixture.h"

@@ -1,0 +1,5 @@
+#include "ddfinfo.h"
+
+int main(int argc, char** argv) {
+  return info::ddfinfo_main(argc, argv);
+}
