@@ -1,12 +1,288 @@
-// The IAGA-2002 exchange format: fixed 70-character records.
+// The IAGA-2002 exchange format: fixed 70-character records. Twelve header
+// records, optional comment records, one column header, then one data record
+// per grid index with exactly four elements.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "ddfinfo.h"
 
 namespace info {
 
 const char* const default_iaga_code = "XXX";
 
-std::string write_iaga2002(std::FILE*, iddf&, const std::string&) {
-  return "not built yet";
+namespace {
+
+const int record = 70;                    // characters of every record, line end not counted
+const int value_width = 44;               // header value column
+const int comment_width = 65;             // comment text column
+const char* const elements = "XYZHDEFG";  // channel names that stand for an element
+
+// Marks the format's reserved values.
+const char* const missing = "  99999.00";     // a sample that is not there
+const char* const unrecorded = "  88888.00";  // an element no channel holds
+
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && blank(s[a])) ++a;
+  while (b > a && blank(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+// Control characters and every byte from 0x7F on (so each byte of a UTF-8
+// sequence) become '?': a record keeps its 70 characters whatever the text.
+std::string printable(std::string s) {
+  for (char& c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) c = '?';
+  }
+  return s;
+}
+
+// Appends text left-justified in a column of width characters, cut when longer.
+void column(std::string& out, const std::string& text, std::size_t width) {
+  const std::string t = printable(text.substr(0, width));
+  out += t;
+  out.append(width - t.size(), ' ');
+}
+
+void header_record(std::string& out, const char* label, const std::string& value) {
+  out += ' ';
+  column(out, label, 23);
+  column(out, value, value_width);
+  out += " |\n";
+}
+
+void comment_record(std::string& out, const std::string& text) {
+  out += " # ";
+  column(out, text, comment_width);
+  out += " |\n";
+}
+
+// Comment records of a text: every line end starts a new record; a line longer
+// than the column wraps at its last blank that fits, and a word longer than the
+// column is cut hard. Lines are made printable first, so a tab is a '?', not a
+// blank.
+void comment_records(std::string& out, const std::string& text) {
+  const std::size_t width = comment_width;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = printable(text.substr(at, end - at));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) comment_record(out, "");
+    while (!line.empty()) {
+      std::size_t cut = line.size();  // characters of this record
+      std::size_t next = cut;         // where the rest starts
+      if (line.size() > width) {
+        cut = next = width;
+        const std::size_t space = line.find_last_of(' ', width);
+        std::size_t kept = space == std::string::npos ? 0 : space;
+        while (kept > 0 && line[kept - 1] == ' ') --kept;
+        if (kept > 0) {
+          cut = kept;
+          next = line.find_first_not_of(' ', space);
+        }
+      }
+      comment_record(out, line.substr(0, cut));
+      line.erase(0, next);
+    }
+    if (end == text.size()) break;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);  // "\r\n" is one line end
+    if (at == text.size()) break;  // a closing line end opens no empty record
+  }
+}
+
+// A header text as a coordinate with three decimals: the whole trimmed text
+// must read as a finite number, else the value is written empty.
+// east: longitudes are given in degrees east, 0..360, so a negative one gets
+// 360 added (once: a text below -360 stays negative).
+std::string coordinate(const std::string& text, bool east) {
+  const std::string t = trim(text);
+  if (t.empty()) return "";
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(v)) return "";
+  if (east && v < 0) v += 360;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  if (std::strcmp(buf, "-0.000") == 0) return "0.000";
+  return buf;
+}
+
+// A whole number of milliseconds as seconds, the shortest decimal text: "60", "0.5".
+std::string seconds_text(long long ms) {
+  std::string s = std::to_string(ms / 1000);
+  long long frac = ms % 1000;
+  if (frac != 0) {
+    int digits = 3;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --digits;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%0*lld", digits, frac);
+    s += buf;
+  }
+  return s;
+}
+
+std::string interval_type(long long ms) {
+  if (ms % 60000 == 0) return std::to_string(ms / 60000) + "-minute (instantaneous)";
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + "-second (instantaneous)";
+  return std::to_string(ms) + "-millisecond (instantaneous)";
+}
+
+// Writes a value as FORTRAN 1X,F9.2 into out (10 characters, no NUL). An
+// undefined sample, and a value whose text would not fit the nine characters
+// (or is not finite), are written as the missing mark: the format cannot carry
+// them.
+void value_field(char* out, double v) {
+  if (defined(v) && std::isfinite(v)) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    const auto n = static_cast<int>(r.ptr - buf);
+    if (r.ec == std::errc() && n <= 9) {
+      std::memset(out, ' ', static_cast<std::size_t>(10 - n));
+      std::memcpy(out + 10 - n, buf, static_cast<std::size_t>(n));
+      return;
+    }
+  }
+  std::memcpy(out, missing, 10);
+}
+
+}  // namespace
+
+std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
+  // The code: three ASCII letters, written in capitals.
+  if (code.size() != 3) return "the IAGA code must be three letters";
+  std::string iaga = code;
+  for (char& c : iaga) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return "the IAGA code must be three letters";
+  }
+  if (!d.date.good()) return "the dataset start is undefined";
+  // Data records carry the time to the millisecond. A start with a finer
+  // fraction is written cut to the millisecond, as every time text is.
+  const long long step = d.sampling;  // microseconds
+  if (step <= 0 || step % 1000 != 0)
+    return "the sampling interval is not a positive whole number of milliseconds";
+  const long long ms = step / 1000;
+  // The date column has four digits of year.
+  if (d.length > 0) {
+    int f[7];
+    if (!point(d, d.length - 1).get(f) || f[2] > 9999)
+      return "the dataset reaches past the year 9999";
+  }
+
+  // The first channel named after each element letter.
+  int holder[8];
+  std::fill(holder, holder + 8, -1);
+  bool any = false;
+  for (int k = 0; k < d.Channels(); ++k) {
+    const std::string name = trim(d.chans[static_cast<std::size_t>(k)]->name);
+    if (name.size() != 1) continue;
+    const char* p = std::strchr(elements, std::toupper(static_cast<unsigned char>(name[0])));
+    if (p == nullptr || *p == '\0') continue;
+    any = true;
+    const auto e = static_cast<std::size_t>(p - elements);
+    if (holder[e] < 0) holder[e] = k;
+  }
+  if (!any) return "no channel is named after an IAGA element (X, Y, Z, H, D, E, F, G)";
+  const auto has = [&](char e) { return holder[std::strchr(elements, e) - elements] >= 0; };
+  // The vector orientation follows the channels; only Z, F or G gives XYZ.
+  std::string reported = "XYZ";
+  if (!has('X') && !has('Y')) {
+    if (has('E'))
+      reported = "HEZ";
+    else if (has('H') || has('D'))
+      reported = "HDZ";
+  }
+  const std::string orientation = reported;
+  reported += has('G') && !has('F') ? 'G' : 'F';
+  int column_of[4];  // channel index per data column, -1 when none holds it
+  for (int j = 0; j < 4; ++j) column_of[j] = holder[std::strchr(elements, reported[j]) - elements];
+
+  // Channels left out: not an element, a later channel of the same letter, or
+  // an element outside the orientation (D beside E, H beside X, ...).
+  std::string left_out;
+  for (int k = 0; k < d.Channels(); ++k) {
+    if (std::find(column_of, column_of + 4, k) != column_of + 4) continue;
+    const std::string name = trim(d.chans[static_cast<std::size_t>(k)]->name);
+    left_out += left_out.empty() ? "Channels not exported: " : ", ";
+    left_out += name.empty() ? "(no name)" : name;
+  }
+  if (!left_out.empty()) left_out += '.';
+
+  std::string head;
+  header_record(head, "Format", "IAGA-2002");
+  header_record(head, "Source of Data", d.site);
+  header_record(head, "Station Name", d.site);
+  header_record(head, "IAGA Code", iaga);
+  header_record(head, "Geodetic Latitude", coordinate(d.latitude, false));
+  header_record(head, "Geodetic Longitude", coordinate(d.longitude, true));
+  header_record(head, "Elevation", trim(d.height));
+  header_record(head, "Reported", reported);
+  header_record(head, "Sensor Orientation", orientation);
+  header_record(head, "Digital Sampling", seconds_text(ms) + (ms == 1000 ? " second" : " seconds"));
+  header_record(head, "Data Interval Type", interval_type(ms));
+  header_record(head, "Data Type", "Variation");
+  // A comment of blanks and line ends only gives no record.
+  if (d.comment.find_first_not_of(" \t\r\n") != std::string::npos) comment_records(head, d.comment);
+  if (!left_out.empty()) comment_records(head, left_out);
+  head += "DATE       TIME         DOY  ";
+  for (int j = 0; j < 4; ++j) {
+    head += "   ";
+    column(head, iaga + reported[static_cast<std::size_t>(j)], 7);
+  }
+  head += "|\n";
+  std::fwrite(head.data(), 1, head.size(), out);
+
+  // Data records, formatted a block at a time into one buffer.
+  const int per_block = 1024;
+  std::vector<char> block(static_cast<std::size_t>(per_block) * (record + 1));
+  grid_reader grid(d);
+  while (grid.next()) {
+    int filled = 0;
+    for (int i = 0; i < grid.count(); ++i) {
+      char* r = block.data() + static_cast<std::size_t>(filled) * (record + 1);
+      const DT::date t = point(d, grid.first() + i);
+      int f[7];
+      t.get(f);
+      char text[40];
+      iso_text(text, t, 3);  // "YYYY-MM-DD hh:mm:ss.sss", 23 characters
+      std::memcpy(r, text, 23);
+      const int doy = DT::relDay(f[0], f[1], f[2]);  // 1..366
+      r[23] = ' ';
+      r[24] = static_cast<char>('0' + doy / 100);
+      r[25] = static_cast<char>('0' + doy / 10 % 10);
+      r[26] = static_cast<char>('0' + doy % 10);
+      std::memset(r + 27, ' ', 3);
+      for (int j = 0; j < 4; ++j) {
+        char* field = r + 30 + 10 * j;
+        if (column_of[j] < 0)
+          std::memcpy(field, unrecorded, 10);
+        else
+          value_field(field, grid.values(column_of[j])[i]);
+      }
+      r[record] = '\n';
+      if (++filled == per_block) {
+        std::fwrite(block.data(), 1, block.size(), out);
+        filled = 0;
+      }
+    }
+    if (filled > 0)
+      std::fwrite(block.data(), 1, static_cast<std::size_t>(filled) * (record + 1), out);
+  }
+  return "";
 }
 
 }  // namespace info
