@@ -159,6 +159,32 @@ void value_field(char* out, double v) {
   std::memcpy(out, missing, 10);
 }
 
+// Writes n digits of v (0 <= v < 10^n) with leading zeros.
+void digits(char* out, int v, int n) {
+  for (int k = n - 1; k >= 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+}
+
+// Writes "YYYY-MM-DD hh:mm:ss.sss DOY" (27 characters) of the fields f; the
+// milliseconds are cut, as in every time text of ddfinfo. The year is 0..9999.
+// Written by hand: a formatted print per record would take most of the time.
+void time_text(char* out, const int f[7]) {
+  digits(out, f[2], 4);
+  out[4] = '-';
+  digits(out + 5, f[1], 2);
+  out[7] = '-';
+  digits(out + 8, f[0], 2);
+  out[10] = ' ';
+  digits(out + 11, f[3], 2);
+  out[13] = ':';
+  digits(out + 14, f[4], 2);
+  out[16] = ':';
+  digits(out + 17, f[5], 2);
+  out[19] = '.';
+  digits(out + 20, f[6] / 1000, 3);
+  out[23] = ' ';
+  digits(out + 24, DT::relDay(f[0], f[1], f[2]), 3);  // 1..366
+}
+
 }  // namespace
 
 std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
@@ -254,17 +280,9 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
     int filled = 0;
     for (int i = 0; i < grid.count(); ++i) {
       char* r = block.data() + static_cast<std::size_t>(filled) * (record + 1);
-      const DT::date t = point(d, grid.first() + i);
       int f[7];
-      t.get(f);
-      char text[40];
-      iso_text(text, t, 3);  // "YYYY-MM-DD hh:mm:ss.sss", 23 characters
-      std::memcpy(r, text, 23);
-      const int doy = DT::relDay(f[0], f[1], f[2]);  // 1..366
-      r[23] = ' ';
-      r[24] = static_cast<char>('0' + doy / 100);
-      r[25] = static_cast<char>('0' + doy / 10 % 10);
-      r[26] = static_cast<char>('0' + doy % 10);
+      point(d, grid.first() + i).get(f);  // a good point: the start is defined
+      time_text(r, f);
       std::memset(r + 27, ' ', 3);
       for (int j = 0; j < 4; ++j) {
         char* field = r + 30 + 10 * j;
