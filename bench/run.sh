@@ -8,6 +8,7 @@
 #   REPS=5             runs per timed row; the table shows medians
 #   BUILD_DIR=DIR      build directory (default build-bench)
 #   TARVEX=PATH        measure this binary instead of building one
+#   DDFINFO=PATH       the same for ddfinfo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,6 +36,7 @@ quiet() {
 flags=(-DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF)
 targets=()
 [ -n "${TARVEX:-}" ] || targets+=(tarvex)
+[ -n "${DDFINFO:-}" ] || targets+=(ddfinfo)
 if grep -qs 'add_subdirectory(gen)' bench/CMakeLists.txt; then
   flags+=(-DTARVEX_BENCH=ON)
   targets+=(gen_qx)
@@ -51,6 +53,8 @@ if ((${#targets[@]})); then
 fi
 tarvex=${TARVEX:-$root/$build/tarvex}
 [[ $tarvex == /* ]] || tarvex=$root/$tarvex
+ddfinfo=${DDFINFO:-$root/$build/ddfinfo}
+[[ $ddfinfo == /* ]] || ddfinfo=$root/$ddfinfo
 
 # --- data ------------------------------------------------------------------------------------
 tmp=$(mktemp -d)
@@ -120,7 +124,7 @@ run_unzip_loop() {
 }
 
 # --- 1. full run against the unzip loop ------------------------------------------------------
-echo "1/5 full runs ($reps each, after one warm-up) ..."
+echo "1/6 full runs ($reps each, after one warm-up) ..."
 run_tarvex zip10 work out row1 >/dev/null
 run_unzip_loop >/dev/null
 check_out out "$days" row1
@@ -133,14 +137,14 @@ full_us=$(median "${full[@]}")
 loop_us=$(median "${loop[@]}")
 
 # --- 2. conversion only ----------------------------------------------------------------------
-echo "2/5 conversion only ..."
+echo "2/6 conversion only ..."
 conv=()
 for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out row2)"); done
 check_out out "$days" row2
 conv_us=$(median "${conv[@]}")
 
 # --- 3. instructions -------------------------------------------------------------------------
-echo "3/5 instructions (callgrind, about a minute) ..."
+echo "3/6 instructions (callgrind, about a minute) ..."
 rm -rf out && mkdir out
 valgrind -q --tool=callgrind --callgrind-out-file=cg.tarvex \
   "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>cg.tarvex.err || true
@@ -156,7 +160,7 @@ ir_unzip=$(total_ir cg.unzip)
 [ -n "$ir_unzip" ] || note "row3: callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
 
 # --- 4. peak memory --------------------------------------------------------------------------
-echo "4/5 peak memory ..."
+echo "4/6 peak memory ..."
 # peak_kb DIR ROW: peak resident kilobytes of tarvex converting the CSV files of DIR
 peak_kb() {
   rm -rf out && mkdir out
@@ -170,12 +174,32 @@ size1=$(stat -c %s csv1/*.csv)
 size7=$(stat -c %s csv7/*.csv)
 
 # --- 5. system calls -------------------------------------------------------------------------
-echo "5/5 system calls (strace) ..."
+echo "5/6 system calls (strace) ..."
 rm -rf out && mkdir out
 strace -c -f -o strace.txt "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>&1 || true
 check_out out 1 row5
 calls=$(awk '$NF == "total" {print $4}' strace.txt)
 lines1=$(wc -l <csv1/*.csv)
+
+# --- 6. ddfinfo on a day's dataset -----------------------------------------------------------
+echo "6/6 ddfinfo on one day's dataset ..."
+# run_ddfinfo ARG...: one timed ddfinfo run on the dataset in out/; prints microseconds
+run_ddfinfo() {
+  local t0 t1 rc=0
+  t0=${EPOCHREALTIME/./}
+  "$ddfinfo" "$@" out/qx317_20220101_0000 </dev/null >/dev/null 2>&1 || rc=$?
+  t1=${EPOCHREALTIME/./}
+  ((rc == 0)) || note "row6: ddfinfo $* ended with status $rc"
+  echo $((t1 - t0))
+}
+run_ddfinfo >/dev/null
+info=() infox=()
+for ((r = 0; r < reps; r++)); do
+  info+=("$(run_ddfinfo)")
+  infox+=("$(run_ddfinfo --csv day.csv --iaga2002 day.sec --svg day.svg)")
+done
+info_us=$(median "${info[@]}")
+infox_us=$(median "${infox[@]}")
 
 # --- table -----------------------------------------------------------------------------------
 ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
@@ -218,6 +242,8 @@ fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
   printf "$fmt" 5 "system calls, 1 day" "$calls" "$lines1 CSV lines" \
     "$(calc "sprintf(\"%.3f\", $calls / $lines1)")/line" \
     "hundreds  $(verdict row5 "$calls < 1000")"
+  printf "$fmt" 6 "ddfinfo, 1-day dataset" "summary $(sec "$info_us")" \
+    "with 3 exports $(sec "$infox_us")" "-" "< 0.25 s  $(verdict row6 "$infox_us < 250000")"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \

@@ -183,16 +183,15 @@ void header_line(std::FILE* out, const char* key, const std::string& value) {
   }
 }
 
-void write_gaps(std::FILE* out, const iddf& d, const chan& c, const channel_summary& s,
+// The gap list shared by the channels `who` (their labels, joined).
+void write_gaps(std::FILE* out, const iddf& d, const std::string& who, const channel_summary& s,
                 int maxgaps) {
-  if (s.gaps.empty()) return;
   const int dec = decimals(d);
   long long missing = 0;
   for (const gap& g : s.gaps) missing += g.count;
   const bool some = maxgaps > 0 && s.gaps.size() > static_cast<std::size_t>(maxgaps);
-  std::fprintf(out, "\ngaps in %s: %zu, %lld samples (%s) in all%s\n", label(c).c_str(),
-               s.gaps.size(), missing, steps(d, missing).get().c_str(),
-               some ? "; the longest:" : "");
+  std::fprintf(out, "\ngaps in %s: %zu, %lld samples (%s) in all%s\n", who.c_str(), s.gaps.size(),
+               missing, steps(d, missing).get().c_str(), some ? "; the longest:" : "");
   std::vector<gap> shown = s.gaps;
   if (some) {
     // The longest first; among equal ones the earlier first.
@@ -205,7 +204,7 @@ void write_gaps(std::FILE* out, const iddf& d, const chan& c, const channel_summ
                  time_or(point(d, g.first), dec, "?").c_str(),
                  time_or(point(d, static_cast<long long>(g.first) + g.count - 1), dec, "?").c_str(),
                  g.count, g.count == 1 ? " " : "s", steps(d, g.count).get().c_str());
-  if (some) std::fprintf(out, "  ... and %zu shorter ones\n", s.gaps.size() - shown.size());
+  if (some) std::fprintf(out, "  ... and %zu more\n", s.gaps.size() - shown.size());
 }
 
 }  // namespace
@@ -305,7 +304,18 @@ void write_summary(std::FILE* out, iddf& d, const std::vector<channel_summary>& 
       std::fprintf(out, "\nchannel %d (%s): %s: %s\n", c.channel, c.name.c_str(),
                    channel_status_text(c.Status()), c.path.c_str());
   }
-  for (std::size_t k = 0; k < d.chans.size(); ++k) write_gaps(out, d, *d.chans[k], s[k], maxgaps);
+  // A missing line of the instrument leaves the same gap in every channel: one list.
+  std::vector<bool> done(d.chans.size(), false);
+  for (std::size_t k = 0; k < d.chans.size(); ++k) {
+    if (done[k] || s[k].gaps.empty()) continue;
+    std::string who = label(*d.chans[k]);
+    for (std::size_t j = k + 1; j < d.chans.size(); ++j) {
+      if (done[j] || s[j].gaps != s[k].gaps) continue;
+      who += ", " + label(*d.chans[j]);
+      done[j] = true;
+    }
+    write_gaps(out, d, who, s[k], maxgaps);
+  }
 }
 
 // ---------------------------------------------------------------- CSV

@@ -73,6 +73,9 @@ struct gap {
   int first;  // grid index of the first undefined sample
   int count;  // undefined samples in the run
 };
+inline bool operator==(const gap& a, const gap& b) {
+  return a.first == b.first && a.count == b.count;
+}
 struct channel_summary {
   long long defined = 0;  // defined samples
   double min = 0, max = 0, sum = 0;
@@ -83,7 +86,7 @@ std::vector<channel_summary> summarize(iddf& d);
 
 // Writes the summary of an open dataset: header values, then per channel its
 // counts, range, mean and gaps (the `maxgaps` longest when there are more;
-// 0 lists them all).
+// 0 lists them all). Channels with the same gaps share one gap list.
 void write_summary(std::FILE* out, iddf& d, const std::vector<channel_summary>& s, int maxgaps);
 
 // The exports of an open dataset. Each writes the whole grid; the caller checks

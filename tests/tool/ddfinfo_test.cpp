@@ -117,10 +117,12 @@ TEST(Ddfinfo, SummarizeAgreesWithAPlainWalk) {
   }
 }
 
-// With many gaps only the longest are listed, the longest first.
+// With many gaps only the longest are listed, the longest first; channels
+// with the same gaps share one list.
 TEST(Ddfinfo, LongestGapsFirst) {
   fixture::dataset s;
-  s.channels = {{"X", "nT", 3, 1, 0, {1, U, 1, U, U, U, 1, U, U, 1, U, U, U, 1, U, 1}}};
+  const std::vector<double> x = {1, U, 1, U, U, U, 1, U, U, 1, U, U, U, 1, U, 1};
+  s.channels = {{"X", "nT", 3, 1, 0, x}, {"Y", "", 0, 1, 0, {1, U, 1}}, {"Z", "nT", 3, 1, 0, x}};
   e2e::tmp_dir t;
   fixture::write(t.out() + "g", s);
   iddf d(t.out() + "g");
@@ -132,17 +134,21 @@ TEST(Ddfinfo, LongestGapsFirst) {
   });
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
-            "\ngaps in X [nT]: 5, 10 samples (10s) in all; the longest:\n"
+            "\ngaps in X [nT], Z [nT]: 5, 10 samples (10s) in all; the longest:\n"
             "  2023-03-24 00:00:03 - 2023-03-24 00:00:05           3 samples  3s\n"
             "  2023-03-24 00:00:10 - 2023-03-24 00:00:12           3 samples  3s\n"
-            "  ... and 3 shorter ones\n");
-  EXPECT_EQ(tail(all),
-            "\ngaps in X [nT]: 5, 10 samples (10s) in all\n"
+            "  ... and 3 more\n"
+            "\n"
+            "gaps in Y: 2, 14 samples (14s) in all\n"
+            "  2023-03-24 00:00:01 - 2023-03-24 00:00:01           1 sample   1s\n"
+            "  2023-03-24 00:00:03 - 2023-03-24 00:00:15          13 samples  13s\n");
+  EXPECT_EQ(tail(all).substr(0, tail(all).find("\n\ngaps in Y")),
+            "\ngaps in X [nT], Z [nT]: 5, 10 samples (10s) in all\n"
             "  2023-03-24 00:00:01 - 2023-03-24 00:00:01           1 sample   1s\n"
             "  2023-03-24 00:00:03 - 2023-03-24 00:00:05           3 samples  3s\n"
             "  2023-03-24 00:00:07 - 2023-03-24 00:00:08           2 samples  2s\n"
             "  2023-03-24 00:00:10 - 2023-03-24 00:00:12           3 samples  3s\n"
-            "  2023-03-24 00:00:14 - 2023-03-24 00:00:14           1 sample   1s\n");
+            "  2023-03-24 00:00:14 - 2023-03-24 00:00:14           1 sample   1s");
 }
 
 // The share of defined samples is cut, never rounded up to a full 100 or down to 0.
