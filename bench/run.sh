@@ -99,11 +99,17 @@ check_out() {
 # run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first; prints microseconds
 run_tarvex() {
   rm -rf "$3" && mkdir "$3"
-  local t0 t1 rc=0
+  timed "$4" "$tarvex" "$1/" "$2/" "$3/"
+}
+
+# timed ROW PROGRAM ARG...: one run, output discarded; prints microseconds and notes a failure
+timed() {
+  local row=$1 t0 t1 rc=0
+  shift
   t0=${EPOCHREALTIME/./}
-  "$tarvex" "$1/" "$2/" "$3/" </dev/null >/dev/null 2>&1 || rc=$?
+  "$@" </dev/null >/dev/null 2>&1 || rc=$?
   t1=${EPOCHREALTIME/./}
-  ((rc == 0)) || note "$4: tarvex $1/ $2/ $3/ ended with status $rc"
+  ((rc == 0)) || note "$row: $* ended with status $rc"
   echo $((t1 - t0))
 }
 
@@ -184,14 +190,7 @@ lines1=$(wc -l <csv1/*.csv)
 # --- 6. ddfinfo on a day's dataset -----------------------------------------------------------
 echo "6/6 ddfinfo on one day's dataset ..."
 # run_ddfinfo ARG...: one timed ddfinfo run on the dataset in out/; prints microseconds
-run_ddfinfo() {
-  local t0 t1 rc=0
-  t0=${EPOCHREALTIME/./}
-  "$ddfinfo" "$@" out/qx317_20220101_0000 </dev/null >/dev/null 2>&1 || rc=$?
-  t1=${EPOCHREALTIME/./}
-  ((rc == 0)) || note "row6: ddfinfo $* ended with status $rc"
-  echo $((t1 - t0))
-}
+run_ddfinfo() { timed row6 "$ddfinfo" "$@" out/qx317_20220101_0000; }
 run_ddfinfo >/dev/null
 info=() infox=()
 for ((r = 0; r < reps; r++)); do
