@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds tarvex and runs it on the bundled example archives into fresh working
 # and output folders, then shows what it wrote: the run's own output, its exit
-# status, the output folder, every header and the first samples of each channel.
+# status, the output folder, every header and the first samples of each channel,
+# and ddfinfo's summary of every dataset written.
 # TARVEX_BUILD_DIR names another build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${TARVEX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DTARVEX_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tarvex >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tarvex ddfinfo >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/work" "$tmp/out"
@@ -37,3 +38,14 @@ for h in "$tmp"/out/*.ddf; do
     od -A d -t x1 -N 32 "${h%.ddf}.$k"
   done
 done
+names=()
+for h in "$tmp"/out/*.ddf; do
+  [ -e "$h" ] && names+=("out/$(basename "${h%.ddf}")")
+done
+if ((${#names[@]})); then
+  echo "--- $build/ddfinfo ${names[*]}"
+  set +e
+  (cd "$tmp" && "$OLDPWD/$build/ddfinfo" "${names[@]}") 2>&1
+  echo "--- exit status: $?"
+  set -e
+fi

@@ -190,8 +190,9 @@ void write_gaps(std::FILE* out, const iddf& d, const std::string& who, const cha
   long long missing = 0;
   for (const gap& g : s.gaps) missing += g.count;
   const bool some = maxgaps > 0 && s.gaps.size() > static_cast<std::size_t>(maxgaps);
-  std::fprintf(out, "\ngaps in %s: %zu, %lld samples (%s) in all%s\n", who.c_str(), s.gaps.size(),
-               missing, steps(d, missing).get().c_str(), some ? "; the longest:" : "");
+  std::fprintf(out, "\ngaps in %s: %zu gap%s, %lld sample%s (%s) in all%s\n", who.c_str(),
+               s.gaps.size(), s.gaps.size() == 1 ? "" : "s", missing, missing == 1 ? "" : "s",
+               steps(d, missing).get().c_str(), some ? "; the longest:" : "");
   std::vector<gap> shown = s.gaps;
   if (some) {
     // The longest first; among equal ones the earlier first.

@@ -134,16 +134,16 @@ TEST(Ddfinfo, LongestGapsFirst) {
   });
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
-            "\ngaps in X [nT], Z [nT]: 5, 10 samples (10s) in all; the longest:\n"
+            "\ngaps in X [nT], Z [nT]: 5 gaps, 10 samples (10s) in all; the longest:\n"
             "  2023-03-24 00:00:03 - 2023-03-24 00:00:05           3 samples  3s\n"
             "  2023-03-24 00:00:10 - 2023-03-24 00:00:12           3 samples  3s\n"
             "  ... and 3 more\n"
             "\n"
-            "gaps in Y: 2, 14 samples (14s) in all\n"
+            "gaps in Y: 2 gaps, 14 samples (14s) in all\n"
             "  2023-03-24 00:00:01 - 2023-03-24 00:00:01           1 sample   1s\n"
             "  2023-03-24 00:00:03 - 2023-03-24 00:00:15          13 samples  13s\n");
   EXPECT_EQ(tail(all).substr(0, tail(all).find("\n\ngaps in Y")),
-            "\ngaps in X [nT], Z [nT]: 5, 10 samples (10s) in all\n"
+            "\ngaps in X [nT], Z [nT]: 5 gaps, 10 samples (10s) in all\n"
             "  2023-03-24 00:00:01 - 2023-03-24 00:00:01           1 sample   1s\n"
             "  2023-03-24 00:00:03 - 2023-03-24 00:00:05           3 samples  3s\n"
             "  2023-03-24 00:00:07 - 2023-03-24 00:00:08           2 samples  2s\n"
