@@ -12,6 +12,7 @@
 
 namespace info {
 
+// Three letters no observatory holds: the file says that no code was given.
 const char* const default_iaga_code = "XXX";
 
 namespace {
