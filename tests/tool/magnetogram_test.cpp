@@ -1,4 +1,216 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ddfinfo.h"
 #include "ddfinfo_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Magnetogram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("magnetogram_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Writes the dataset as dir/name and returns its magnetogram; with
+  // forget_start, of the dataset opened and then given an undefined start (a
+  // header cannot hold one).
+  std::string picture(const std::string& name, const fixture::dataset& s,
+                      bool forget_start = false) {
+    const std::string base = (dir / name).string();
+    fixture::write(base, s);
+    iddf d(base);
+    EXPECT_EQ(d.Status(), 0) << base;
+    if (forget_start) d.date = DT::date();
+    return fixture::capture(base + ".svg", [&](std::FILE* out) { info::write_svg(out, d); });
+  }
+
+  fs::path dir;
+};
+
+// How often a text occurs in another.
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The panels of a picture, in order: the text from one panel's start to the next.
+std::vector<std::string> panels(const std::string& svg) {
+  const std::string mark = "<g class=\"panel\">";
+  std::vector<std::string> out;
+  for (std::size_t at = svg.find(mark); at != std::string::npos;) {
+    const std::size_t next = svg.find(mark, at + 1);
+    out.push_back(svg.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return out;
+}
+
+// The text of the panel's label element.
+std::string label(const std::string& panel) {
+  const std::string mark = "<text class=\"n\"";
+  const std::size_t at = panel.find('>', panel.find(mark)) + 1;
+  return panel.substr(at, panel.find("</text>", at) - at);
+}
+
+// The subpaths of the panel's trace: one per stretch drawn without a break.
+int strokes(const std::string& panel) {
+  const std::size_t at = panel.find("<path class=\"l\" d=\"");
+  if (at == std::string::npos) return 0;
+  const std::size_t end = panel.find('"', at + 19);
+  return occurrences(panel.substr(at, end - at), "M");
+}
+
+std::vector<double> ramp(int n, double from, double step) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = from + i * step;
+  return v;
+}
+
+std::vector<double> holes(std::vector<double> v, const std::vector<std::pair<int, int>>& gaps) {
+  for (const auto& g : gaps)
+    for (int i = g.first; i < g.first + g.second; ++i) v[static_cast<std::size_t>(i)] = fixture::U;
+  return v;
+}
+
+// The small dataset of the golden picture: three hours at one minute, X with an
+// outage of half an hour, Z with one undefined sample, T constant.
+fixture::dataset small() {
+  fixture::dataset s;
+  s.start = "24.03.2023 09:00:00";
+  s.sampling = 60000000;
+  std::vector<double> x(180), z(180), t(180, 21.5);
+  for (int i = 0; i < 180; ++i) {
+    x[static_cast<std::size_t>(i)] = fixture::field(i * 60 + 32400, 20700, 40);
+    z[static_cast<std::size_t>(i)] = fixture::field(i * 60 + 32400, 45300, -25);
+  }
+  s.channels = {{"X", "nT", 3, 1, 0, holes(x, {{70, 30}})},
+                {"Z", "nT", 1, 0.01, 45000, holes(z, {{131, 1}})},
+                {"T", "", 3, 1, 0, t}};
+  return s;
+}
+
+// The golden picture was checked by eye, rendered in a browser: three panels
+// labelled "X [nT]", "Z [nT]" and "T", hour ticks 09:00 .. 12:00 with the date
+// under the first, a pale band over 10:10 .. 10:40 in X, a one-pixel-wide band
+// and a break at 11:11 in Z, a flat line in T's 21.48 .. 21.52 range.
+TEST_F(Magnetogram, SmallDatasetMatchesTheGoldenPicture) {
+  const std::string svg = picture("QX317_20230324_0900", small());
+  const std::string golden = e2e::read_file(DDFINFO_GOLDEN "/magnetogram_small.svg");
+  if (svg == golden) return;
+  const std::string fresh = (fs::temp_directory_path() / "magnetogram_small.svg").string();
+  e2e::write_file(fresh, svg);
+  ADD_FAILURE() << "differs from the golden file (or it is missing); the new picture is " << fresh;
+}
+
+TEST_F(Magnetogram, PanelsLabelsGapMarksAndBreaks) {
+  fixture::dataset two;  // two gaps in X, none in Y
+  two.channels = {{"X", "nT", 3, 1, 0, holes(ramp(300, 20000, 0.5), {{40, 10}, {200, 1}})},
+                  {"Y", "nT", 3, 1, 0, ramp(300, -100, 0.25)}};
+  fixture::dataset empty = two;  // a channel without any sample
+  empty.channels[1].values.assign(300, fixture::U);
+  fixture::dataset ends = two;  // gaps at the start and at the end break nothing
+  ends.channels[0].values = holes(ramp(300, 1, 1), {{0, 5}, {290, 10}});
+  ends.channels.pop_back();
+  fixture::dataset names = two;  // XML specials and bytes outside ASCII
+  names.site = "R&D <lab>";
+  names.channels[0].name = "a<b&\"c'";
+  names.channels[0].unit = "\xc2\xb5T";
+  names.channels[1].unit = "";
+  fixture::dataset nothing = two;  // length 0
+  for (fixture::channel& c : nothing.channels) c.values.clear();
+
+  struct row {
+    const char* name;
+    fixture::dataset set;
+    std::vector<std::string> labels;  // panel labels, in order
+    std::vector<int> marks;           // gap marks per panel
+    std::vector<int> strokes;         // unbroken stretches of the trace per panel
+    std::vector<const char*> texts;   // texts the picture holds
+    bool forget_start;                // an undefined start: drawn against the sample index
+  };
+  const row rows[] = {
+      {"two",
+       two,
+       {"X [nT]", "Y [nT]"},
+       {2, 0},
+       {3, 1},
+       {"2 gaps, 11 of 300 samples missing"},
+       false},
+      {"empty", empty, {"X [nT]", "Y [nT]"}, {2, 1}, {3, 0}, {"no data"}, false},
+      {"ends", ends, {"X [nT]"}, {2}, {1}, {"2 gaps, 15 of 300 samples missing"}, false},
+      {"names",
+       names,
+       {"a&lt;b&amp;&quot;c&apos; [??T]", "Y"},
+       {2, 0},
+       {3, 1},
+       {">R&amp;D &lt;lab&gt;<"},
+       false},
+      {"nothing", nothing, {}, {}, {}, {"no samples"}, false},
+      {"no start",
+       two,
+       {"X [nT]", "Y [nT]"},
+       {2, 0},
+       {3, 1},
+       {"start undefined", "sample index"},
+       true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string svg = picture(r.name, r.set, r.forget_start);
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    ASSERT_GE(svg.size(), 7u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    EXPECT_EQ(occurrences(svg, "<svg"), 1);
+    EXPECT_EQ(occurrences(svg, "</svg>"), 1);
+    const std::vector<std::string> p = panels(svg);
+    ASSERT_EQ(p.size(), r.labels.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(label(p[i]), r.labels[i]);
+      EXPECT_EQ(occurrences(p[i], "<rect class=\"u"), r.marks[i]);
+      EXPECT_EQ(strokes(p[i]), r.strokes[i]);
+    }
+    for (const char* t : r.texts) EXPECT_NE(svg.find(t), std::string::npos) << t;
+  }
+}
+
+// A day of four channels at one second draws one envelope per pixel column,
+// not one point per sample.
+TEST_F(Magnetogram, DayStaysSmall) {
+  fixture::dataset s;
+  std::vector<double> x(86400), y(86400), z(86400), t(86400);
+  for (int i = 0; i < 86400; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    x[k] = fixture::field(i, 20700, 40) + 0.3 * std::sin(i * 0.7);
+    y[k] = fixture::field(i, 1500, -30) + 0.3 * std::cos(i * 1.3);
+    z[k] = fixture::field(i, 45300, 20) + 0.2 * std::sin(i * 2.1);
+    t[k] = 21 + 0.5 * std::sin(i / 9000.0);
+  }
+  x = holes(x, {{3600, 3600}, {50000, 1}});
+  s.channels = {{"X", "nT", 3, 1, 0, x},
+                {"Y", "nT", 3, 1, 0, y},
+                {"Z", "nT", 3, 1, 0, z},
+                {"T", "", 3, 1, 0, t}};
+  const std::string svg = picture("QX317_20230324_0000", s);
+  EXPECT_LT(svg.size(), 200000u);
+  const std::vector<std::string> p = panels(svg);
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(occurrences(p[0], "<rect class=\"u"), 2);
+  EXPECT_EQ(strokes(p[0]), 2);  // the hour breaks the path; the lone second lies inside a column
+  for (const char* hour : {">01:00<", ">12:00<", ">23:00<", ">2023-03-25<"})
+    EXPECT_NE(svg.find(hour), std::string::npos) << hour;
+}
+
+}  // namespace
