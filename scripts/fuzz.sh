@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh clang libclang-rt-14-dev
 
 seconds=${FUZZ_SECONDS:-60}
-harnesses=(header datetime csv)
+harnesses=(header datetime csv read)
 build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF -DTARVEX_BENCH=OFF \
