@@ -91,7 +91,11 @@ void put_tenths(std::string& out, long long tenths) {
   }
 }
 
+// Pixels to tenths, held within a million pixels (absurd values still give
+// a well-formed file).
 long long tenths(double pixels) {
+  if (!(pixels > -1e6)) return -10000000;
+  if (!(pixels < 1e6)) return 10000000;
   return std::llround(pixels * 10);
 }
 
@@ -277,7 +281,8 @@ std::vector<channel_picture> scan(iddf& d, int ncols) {
       const double* v = g.values(c);
       for (int j = 0; j < g.count(); ++j) {
         const long long i = g.first() + j;
-        if (!defined(v[j])) {
+        // An infinite value cannot be drawn: the picture marks it like a gap.
+        if (!defined(v[j]) || !std::isfinite(v[j])) {
           if (p.run < 0) p.run = i;
           continue;
         }
@@ -466,7 +471,8 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     const double step = nice_step(hi - lo, 7);
     std::string grid, marks;
     char text[40];
-    for (double k = std::ceil(lo / step); k * step <= hi; k += 1) {
+    int ticks = 0;  // a bound for ranges beyond double precision
+    for (double k = std::ceil(lo / step); k * step <= hi && ticks < 20; k += 1, ++ticks) {
       const double v = k == 0 ? 0.0 : k * step;
       const long long yy = crisp(static_cast<double>(yof(v)) / 10);
       put(grid, "M");
@@ -516,6 +522,9 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
         put_tenths(out, x);
         put(out, " ");
         put_tenths(out, y1);
+      } else if (y1 == py) {
+        put(out, "h");
+        put_tenths(out, x - px);
       } else {
         put(out, "l");
         put_tenths(out, x - px);

@@ -102,9 +102,10 @@ fixture::dataset small() {
 }
 
 // The golden picture was checked by eye, rendered in a browser: three panels
-// labelled "X [nT]", "Z [nT]" and "T", hour ticks 09:00 .. 12:00 with the date
-// under the first, a pale band over 10:10 .. 10:40 in X, a one-pixel-wide band
-// and a break at 11:11 in Z, a flat line in T's 21.48 .. 21.52 range.
+// labelled "X [nT]", "Z [nT]" and "T"; ticks every ten minutes from 09:00 to
+// 12:00 with the date under the first; in X a pale band over 10:10 .. 10:40
+// and the trace broken there; in Z a band one sample (6 px) wide at 11:11 and
+// the trace broken there; T a flat line at 21.50 in a 21.48 .. 21.52 range.
 TEST_F(Magnetogram, SmallDatasetMatchesTheGoldenPicture) {
   const std::string svg = picture("QX317_20230324_0900", small());
   const std::string golden = e2e::read_file(DDFINFO_GOLDEN "/magnetogram_small.svg");
