@@ -129,14 +129,17 @@ double nice_step(double span, double ticks) {
   return 10 * mag;
 }
 
-// Writes the text of a y tick value for a given step into out.
+// Writes the text of a y tick value for a given step into out: fixed
+// decimals as the step needs them, or for very large or very small values as
+// many significant digits as tell neighbouring ticks apart.
 void tick_value(char* out, double v, double step) {
-  if (std::fabs(v) >= 1e9 || step < 1e-6) {
-    std::snprintf(out, 32, "%.4g", v);
+  const int step_digit = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  if (std::fabs(v) < 1e9 && step_digit >= -6) {
+    std::snprintf(out, 32, "%.*f", std::max(0, -step_digit), v);
     return;
   }
-  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  std::snprintf(out, 32, "%.*f", decimals, v);
+  const int digit = v == 0 ? step_digit : static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  std::snprintf(out, 32, "%.*g", std::clamp(digit - step_digit + 1, 1, 17), v);
 }
 
 // ---------------------------------------------------------------- the time axis
@@ -455,7 +458,7 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     // The value range: the defined range and a twentieth of it on either
     // side; a constant channel gets a thousandth of its value (or 1) around it.
     double lo = p.lo, hi = p.hi;
-    if (hi - lo <= std::fabs(hi) * 1e-12) {
+    if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
       const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
       lo -= half;
       hi += half;
@@ -471,9 +474,11 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     const double step = nice_step(hi - lo, 7);
     std::string grid, marks;
     char text[40];
-    int ticks = 0;  // a bound for ranges beyond double precision
-    for (double k = std::ceil(lo / step); k * step <= hi && ticks < 20; k += 1, ++ticks) {
-      const double v = k == 0 ? 0.0 : k * step;
+    // The ticks count on from the first one, which keeps their steps even
+    // where the values are large against the step.
+    const double first = std::ceil(lo / step) * step;
+    for (int j = 0; j < 20 && first + j * step <= hi; ++j) {
+      const double v = std::fabs(first + j * step) < step * 1e-9 ? 0.0 : first + j * step;
       const long long yy = crisp(static_cast<double>(yof(v)) / 10);
       put(grid, "M");
       putf(grid, "%d ", left);
