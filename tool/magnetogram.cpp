@@ -323,7 +323,6 @@ const char* const style =
     ".t{font-size:17px;font-weight:bold}\n"
     ".s{font-size:12px;fill:#555}\n"
     ".n{font-size:13px;font-weight:bold}\n"
-    ".a{font-size:11px;fill:#444}\n"
     ".r{font-size:11px;fill:#666;text-anchor:end}\n"
     ".y{font-size:11px;fill:#444;text-anchor:end}\n"
     ".x{font-size:11px;fill:#444;text-anchor:middle}\n"
@@ -496,7 +495,9 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     put_path(out, "k", marks);
 
     // The trace: per column the first and then the second extreme in time;
-    // a column without a defined sample breaks the path.
+    // a column without a defined sample breaks the path. A sample owns the
+    // step from its time to the next one and is drawn in its middle, where
+    // also its gap mark would sit.
     const int ncols = static_cast<int>(p.columns.size());
     const double colw = static_cast<double>(plot_width) / ncols;
     put(out, "<path class=\"l\" d=\"");
