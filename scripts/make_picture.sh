@@ -6,12 +6,7 @@
 # TARVEX_BUILD_DIR names another build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-build=${TARVEX_BUILD_DIR:-build}
-cmake -S . -B "$build" -DTARVEX_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tarvex ddfinfo >/dev/null
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source scripts/programs.sh
 mkdir -p "$tmp/in" "$tmp/work" "$tmp/out" "$tmp/stage"
 
 g++ -O2 -std=c++17 -o "$tmp/gen_qx" bench/gen/gen_qx.cpp
