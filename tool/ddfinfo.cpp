@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace info {
 
@@ -34,12 +35,17 @@ bool grid_reader::next() {
 
 // ---------------------------------------------------------------- time texts
 
-DT::date point(const iddf& d, long long i) {
-  if (!d.date.good()) return DT::date();
+DT::time steps(const iddf& d, long long count) {
   const long long step = d.sampling;
   long long span;
-  if (__builtin_mul_overflow(step, i, &span)) span = (step < 0) != (i < 0) ? LLONG_MIN : LLONG_MAX;
-  return d.date + DT::time(span);
+  if (__builtin_mul_overflow(step, count, &span))
+    span = (step < 0) != (count < 0) ? LLONG_MIN : LLONG_MAX;
+  return DT::time(span);
+}
+
+DT::date point(const iddf& d, long long i) {
+  if (!d.date.good()) return DT::date();
+  return d.date + steps(d, i);
 }
 
 int decimals(const iddf& d) {
@@ -129,15 +135,6 @@ const char* channel_status_text(int status) {
 namespace info {
 
 namespace {
-
-// A span of `count` sampling steps, held at the 64-bit limits.
-DT::time steps(const iddf& d, long long count) {
-  const long long step = d.sampling;
-  long long span;
-  if (__builtin_mul_overflow(step, count, &span))
-    span = (step < 0) != (count < 0) ? LLONG_MIN : LLONG_MAX;
-  return DT::time(span);
-}
 
 std::string time_or(const DT::date& t, int dec, const char* none) {
   char buf[40];
@@ -413,8 +410,8 @@ bool is_dataset_file(const iddf& d, const struct stat& target) {
 // temporary name beside it and renamed into place only when complete, so a
 // failed export leaves no partial file and keeps the file that was there.
 // Other targets (a device, a pipe) are written directly. Returns "" or why it failed.
-template <class F>
-std::string export_to(const std::string& path, const iddf& d, F write) {
+std::string export_to(const std::string& path, const iddf& d,
+                      const std::function<std::string(std::FILE*)>& write) {
   struct stat st;
   const bool there = ::stat(path.c_str(), &st) == 0;
   if (there && is_dataset_file(d, st)) return "it is a file of the dataset itself";
@@ -513,18 +510,24 @@ int ddfinfo_main(int argc, char** argv) {
     struct job {
       const std::string& path;
       const char* kind;
+      std::function<std::string(std::FILE*)> write;  // "" or why nothing was written
     };
-    for (const job& j : {job{csv, "CSV"}, job{iaga, "IAGA-2002"}, job{svg, "SVG"}}) {
+    const job jobs[] = {
+        {csv, "CSV",
+         [&](std::FILE* out) {
+           write_csv(out, d);
+           return std::string();
+         }},
+        {iaga, "IAGA-2002", [&](std::FILE* out) { return write_iaga2002(out, d, code); }},
+        {svg, "SVG",
+         [&](std::FILE* out) {
+           write_svg(out, d);
+           return std::string();
+         }},
+    };
+    for (const job& j : jobs) {
       if (j.path.empty()) continue;
-      const std::string why = export_to(j.path, d, [&](std::FILE* out) -> std::string {
-        if (&j.path == &csv) {
-          write_csv(out, d);
-          return "";
-        }
-        if (&j.path == &iaga) return write_iaga2002(out, d, code);
-        write_svg(out, d);
-        return "";
-      });
+      const std::string why = export_to(j.path, d, j.write);
       std::fflush(stdout);
       if (!why.empty()) {
         std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", name.c_str(), j.kind,

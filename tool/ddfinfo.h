@@ -44,6 +44,8 @@ inline bool defined(double v) {
   return UNDEF::isValid(v);
 }
 
+// A span of `count` sampling steps, held at the 64-bit limits.
+DT::time steps(const iddf& d, long long count);
 // The date-time point of grid index i: the start plus i sampling steps, held
 // at the 64-bit limits; the undefined point when the start is undefined.
 DT::date point(const iddf& d, long long i);
