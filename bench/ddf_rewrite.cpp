@@ -15,27 +15,14 @@
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int day = 86400;
 constexpr int channels = 4;
 
-// A fresh folder under /tmp, removed with its files at the end of the scope.
-class tempdir {
- public:
-  tempdir() {
-    char name[] = "/tmp/ddf_rewrite_XXXXXX";
-    if (mkdtemp(name) != nullptr) path = name;
-  }
-  ~tempdir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  tempdir(const tempdir&) = delete;
-  tempdir& operator=(const tempdir&) = delete;
-  std::string path;
-};
+using tempdir = support::temp_dir;
 
 std::vector<double> samples() {
   std::vector<double> v(day);

@@ -37,23 +37,14 @@ flags=(-DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF)
 targets=()
 [ -n "${TARVEX:-}" ] || targets+=(tarvex)
 [ -n "${DDFINFO:-}" ] || targets+=(ddfinfo)
-if grep -qs 'add_subdirectory(gen)' bench/CMakeLists.txt; then
-  flags+=(-DTARVEX_BENCH=ON)
-  targets+=(gen_qx)
-  gen=$root/$build/gen_qx
-else
-  # bench/ does not build the generator yet: build it on its own.
-  quiet cmake -S bench/gen -B "$build/gen" -DCMAKE_BUILD_TYPE=Release
-  quiet cmake --build "$build/gen" -j"$jobs"
-  gen=$root/$build/gen/gen_qx
-fi
-if ((${#targets[@]})); then
-  quiet cmake -S . -B "$build" "${flags[@]}"
-  quiet cmake --build "$build" -j"$jobs" --target "${targets[@]}"
-fi
-tarvex=${TARVEX:-$root/$build/tarvex}
+targets+=(gen_qx)
+quiet cmake -S . -B "$build" "${flags[@]}"
+quiet cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+[[ $build == /* ]] || build=$root/$build
+gen=$build/bin/gen_qx
+tarvex=${TARVEX:-$build/bin/tarvex}
 [[ $tarvex == /* ]] || tarvex=$root/$tarvex
-ddfinfo=${DDFINFO:-$root/$build/ddfinfo}
+ddfinfo=${DDFINFO:-$build/bin/ddfinfo}
 [[ $ddfinfo == /* ]] || ddfinfo=$root/$ddfinfo
 
 # --- data ------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "ddf.h"
+#include "dataset/ddf.h"
 
 #include <algorithm>
 #include <cstdio>

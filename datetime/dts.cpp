@@ -1,4 +1,4 @@
-#include "dts.h"
+#include "datetime/dts.h"
 
 #include <climits>
 

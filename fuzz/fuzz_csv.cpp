@@ -20,7 +20,7 @@
 
 #include "datetime/dts.h"
 #include "fuzz/scratch.h"
-#include "tool/tarvex.h"
+#include "tarvex/tarvex.h"
 
 namespace {
 

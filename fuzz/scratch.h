@@ -3,11 +3,11 @@
 #ifndef TARVEX_FUZZ_SCRATCH_H
 #define TARVEX_FUZZ_SCRATCH_H
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace fuzz {
 
@@ -15,21 +15,20 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// The folder's name lives in a static array, which outlives every destructor
-// that runs at exit.
-inline char folder_name[] = "/tmp/tarvex-fuzz-XXXXXX";
-
-// The scratch folder, with a trailing '/'.
+// The scratch folder, with a trailing '/'. Its name is never destroyed, so the
+// removal at exit can still read it after the other statics are gone.
 inline const std::string& folder() {
-  static const std::string dir = [] {
-    if (mkdtemp(folder_name) == nullptr) std::abort();
+  static const std::string* const dir = [] {
+    auto* made = new std::string(support::make_temp_dir("tarvex-fuzz"));
+    if (made->empty()) std::abort();
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(folder_name, ec);
+      std::filesystem::remove_all(*dir, ec);
     });
-    return std::string(folder_name) + "/";
+    *made += "/";
+    return made;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace fuzz

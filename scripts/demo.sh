@@ -3,7 +3,7 @@
 # and output folders, then shows what it wrote: the run's own output, its exit
 # status, the output folder, every header and the first samples of each channel,
 # and ddfinfo's summary of every dataset written.
-# TARVEX_BUILD_DIR names another build folder (default build/).
+# TARVEX_BUILD_DIR names another build folder (default build-demo/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/programs.sh
@@ -14,9 +14,9 @@ for z in examples/*.zip; do
   echo "--- f.csv of $z:"
   unzip -p "$z" f.csv | head -n 8 | cat -A
 done
-echo "--- $build/tarvex examples/ $tmp/work/ $tmp/out/"
+echo "--- $bin/tarvex examples/ $tmp/work/ $tmp/out/"
 set +e
-"$build/tarvex" examples/ "$tmp/work/" "$tmp/out/" 2>&1 </dev/null
+"$bin/tarvex" examples/ "$tmp/work/" "$tmp/out/" 2>&1 </dev/null
 status=$?
 set -e
 echo "--- exit status: $status"
@@ -38,9 +38,9 @@ for h in "$tmp"/out/*.ddf; do
   [ -e "$h" ] && names+=("out/$(basename "${h%.ddf}")")
 done
 if ((${#names[@]})); then
-  echo "--- $build/ddfinfo ${names[*]}"
+  echo "--- $bin/ddfinfo ${names[*]}"
   set +e
-  (cd "$tmp" && "$OLDPWD/$build/ddfinfo" "${names[@]}") 2>&1
+  (cd "$tmp" && "$bin/ddfinfo" "${names[@]}") 2>&1
   echo "--- exit status: $?"
   set -e
 fi

@@ -8,7 +8,7 @@
 # Reproduce a reported input: build-fuzz/fuzz/fuzz_<name> <file>
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh clang libclang-rt-14-dev
+bash scripts/deps.sh clang libclang-rt-dev
 
 seconds=${FUZZ_SECONDS:-60}
 harnesses=(header datetime csv read)

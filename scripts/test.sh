@@ -7,14 +7,16 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DTARVEX_WERROR=ON
+# Every build is configured with the tests on, whatever an earlier command left
+# in its folder, and a build that registers no test fails.
+cmake -S . -B build -DTARVEX_TESTS=ON -DTARVEX_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DTARVEX_SANITIZE=ON -DTARVEX_WERROR=ON
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DTARVEX_TESTS=ON -DTARVEX_SANITIZE=ON -DTARVEX_WERROR=ON
 cmake --build build-san -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-san --output-on-failure -j"$jobs"
+  ctest --test-dir build-san --output-on-failure --no-tests=error -j"$jobs"
 
 # Fuzz every harness for a bounded time (FUZZ_SECONDS each, default 60).
 bash scripts/fuzz.sh

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "dataset/ddf.h"
-#include "helpers.h"
+#include "tests/dataset/helpers.h"
 
 using namespace testing_ddf;
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "dataset/ddf.h"
-#include "helpers.h"
+#include "tests/dataset/helpers.h"
 
 using namespace testing_ddf;
 

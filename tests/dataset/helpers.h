@@ -11,27 +11,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace testing_ddf {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the scope.
-class tempdir {
- public:
-  tempdir() {
-    char name[] = "/tmp/dataset_test_XXXXXX";
-    const char* made = mkdtemp(name);
-    path = made != nullptr ? made : "";
-  }
-  ~tempdir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  tempdir(const tempdir&) = delete;
-  tempdir& operator=(const tempdir&) = delete;
-
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-
-  std::string path;
+// A fresh folder, removed with everything in it at the end of the scope.
+struct tempdir : support::temp_dir {
+  tempdir() : support::temp_dir("dataset-test") {}
 };
 
 inline void writefile(const std::string& path, const std::string& bytes) {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "dataset/ddf.h"
-#include "helpers.h"
+#include "tests/dataset/helpers.h"
 
 using namespace testing_ddf;
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "dataset/ddf.h"
-#include "helpers.h"
+#include "tests/dataset/helpers.h"
 
 using namespace testing_ddf;
 
@@ -51,7 +51,7 @@ void makeday(const std::string& base, bool badcode) {
 TEST(DatasetWriter, GoldenHeader) {
   tempdir d;
   makeday(d / "day1", true);
-  EXPECT_EQ(readfile(d / "day1.ddf"), readfile(TARVEX_DATASET_FIXTURES "/golden.ddf"));
+  EXPECT_EQ(readfile(d / "day1.ddf"), readfile(TARVEX_TEST_DIR "/fixtures/golden.ddf"));
   EXPECT_EQ(hex(readfile(d / "day1.1")),
             hex(floatbytes(1.0f) + floatbytes(2.0f) + floatbytes(3.0f)));
   // (1 + 3.5) / (1234567 * 1e-07) + 8388607.5 = 8388643.95: stored 0x800023.

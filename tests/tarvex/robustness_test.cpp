@@ -5,7 +5,7 @@
 // the limits of double and single precision). Every run must end with its
 // defined status and messages, write exactly the expected bytes and leave
 // every dataset finished before a failure as a clean run writes it.
-#include "robustness.h"
+#include "tests/tarvex/robustness.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e.h"
+#include "tests/support/e2e.h"
 
 namespace {
 

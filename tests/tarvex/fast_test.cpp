@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tarvex.h"
+#include "tarvex/tarvex.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,18 +42,9 @@ std::uint64_t bits(double d) {
 
 // A CSV file in a fresh folder, removed with it.
 struct csv_file {
-  std::string folder;
-  std::string path;
-  explicit csv_file(const std::string& bytes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-fast-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder = pattern;
-    path = folder + "/t.csv";
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~csv_file() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
+  support::temp_dir folder{"tarvex-fast"};
+  std::string path = folder / "t.csv";
+  explicit csv_file(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 };
 
 // The sample table the slow way: the line list, spliter, stamp_count and
@@ -76,7 +68,7 @@ std::vector<sample> reference_table(const std::string& path) {
 // read_table of the bytes agrees with reference_table, bit for bit.
 void expect_same_table(const std::string& bytes) {
   const csv_file f(bytes);
-  ASSERT_FALSE(f.folder.empty());
+  ASSERT_FALSE(f.folder.path.empty());
   std::vector<sample> table;
   int e = 0;
   ASSERT_EQ(read_table(f.path, table, e), read_status::ok);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo.h"
+#include "ddfinfo/ddfinfo.h"
 
 namespace info {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo.h"
-#include "ddfinfo_fixture.h"
+#include "ddfinfo/ddfinfo.h"
+#include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -13,14 +14,8 @@ namespace fs = std::filesystem;
 
 class Magnetogram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("magnetogram_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  support::temp_dir tmp{"magnetogram-test"};
+  const fs::path dir = tmp.path;
 
   // Writes the dataset as dir/name and returns its magnetogram; with
   // forget_start, of the dataset opened and then given an undefined start (a
@@ -35,7 +30,6 @@ class Magnetogram : public ::testing::Test {
     return fixture::capture(base + ".svg", [&](std::FILE* out) { info::write_svg(out, d); });
   }
 
-  fs::path dir;
 };
 
 // How often a text occurs in another.
@@ -108,7 +102,7 @@ fixture::dataset small() {
 // the trace broken there; T a flat line at 21.50 in a 21.48 .. 21.52 range.
 TEST_F(Magnetogram, SmallDatasetMatchesTheGoldenPicture) {
   const std::string svg = picture("QX317_20230324_0900", small());
-  const std::string golden = e2e::read_file(DDFINFO_GOLDEN "/magnetogram_small.svg");
+  const std::string golden = e2e::read_file(TARVEX_TEST_DIR "/golden/magnetogram_small.svg");
   if (svg == golden) return;
   const std::string fresh = (fs::temp_directory_path() / "magnetogram_small.svg").string();
   e2e::write_file(fresh, svg);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ddfinfo.h"
+#include "ddfinfo/ddfinfo.h"
 
 namespace info {
 

@@ -1,4 +1,4 @@
-#include "tarvex.h"
+#include "tarvex/tarvex.h"
 
 #include <dirent.h>
 #include <fcntl.h>

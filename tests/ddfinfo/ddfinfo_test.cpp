@@ -1,18 +1,18 @@
 // ddfinfo: the summary and its gap list, the CSV export and the command line.
-#include "ddfinfo.h"
+#include "ddfinfo/ddfinfo.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
 
-#include "ddfinfo_fixture.h"
+#include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
 
 using fixture::U;
 
-const std::string golden = DDFINFO_GOLDEN;
+const std::string golden = TARVEX_TEST_DIR "/golden";
 
 // Runs the built ddfinfo; its output files go to the test's folder.
 e2e::result ddfinfo(const e2e::tmp_dir& t, const std::vector<std::string>& args) {

@@ -1,6 +1,6 @@
 // Unit tests of the tool's functions: folder strings, listings, line reading,
 // splitting, time stamps and value cleaning.
-#include "tarvex.h"
+#include "tarvex/tarvex.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 // A fresh folder, removed with its content.
 struct folder {
-  std::string path;
-  folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-unit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern + "/";
-  }
-  ~folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  support::temp_dir dir{"tarvex-unit"};
+  const std::string path = dir.path + "/";
   void file(const std::string& name, const std::string& bytes) const {
     std::ofstream(path + name, std::ios::binary) << bytes;
   }

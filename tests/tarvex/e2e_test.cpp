@@ -2,7 +2,7 @@
 // output and error, its exit status and the bytes of every file it writes are
 // checked. Data files are compared with bytes built here from the float of
 // value * factor, and missing samples with the marker bytes 99 76 16 7F.
-#include "e2e.h"
+#include "tests/support/e2e.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -133,7 +133,7 @@ TEST(TarvexRun, ConvertsCompleteRecordingFromArchive) {
   for (int s = 0; s < 10; ++s) all.push_back({s, 10 + s * 0.25});
   expect_channels(t, name, grid_of(10, all));
   // Golden header, checked by eye once.
-  EXPECT_EQ(read_file(t.out() + name + ".ddf"), read_file("golden/complete.ddf"));
+  EXPECT_EQ(read_file(t.out() + name + ".ddf"), read_file(TARVEX_TEST_DIR "/golden/complete.ddf"));
 }
 
 TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {

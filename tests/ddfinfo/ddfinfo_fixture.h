@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataset/ddf.h"
-#include "e2e.h"
+#include "tests/support/e2e.h"
 
 namespace fixture {
 

@@ -1,4 +1,4 @@
-#include "ddfinfo.h"
+#include "ddfinfo/ddfinfo.h"
 
 int main(int argc, char** argv) {
   return info::ddfinfo_main(argc, argv);

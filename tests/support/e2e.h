@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 
@@ -59,21 +60,12 @@ inline std::vector<std::string> names(const std::string& folder) {
 
 // A fresh folder under the system's temporary folder, unique per test, with
 // the sub-folders in/, work/ and out/; removed with everything in it.
-struct tmp_dir {
-  std::string path;  // no trailing '/'
-  tmp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
+struct tmp_dir : support::temp_dir {
+  tmp_dir() : support::temp_dir("tarvex-e2e") {
+    if (path.empty()) throw std::runtime_error("mkdtemp failed");
     for (const char* sub : {"in", "work", "out", "stage"})
       std::filesystem::create_directory(path + "/" + sub);
   }
-  ~tmp_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  tmp_dir(const tmp_dir&) = delete;
-  tmp_dir& operator=(const tmp_dir&) = delete;
 
   std::string in() const { return path + "/in/"; }
   std::string work() const { return path + "/work/"; }

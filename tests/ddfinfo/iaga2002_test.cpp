@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo.h"
-#include "ddfinfo_fixture.h"
+#include "ddfinfo/ddfinfo.h"
+#include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ fixture::dataset observatory() {
 // characters, the header values, the wrapped comment, each column of values.
 TEST(Iaga2002, GoldenFiles) {
   struct row {
-    const char* file;            // golden file under DDFINFO_GOLDEN
+    const char* file;            // golden file under TARVEX_TEST_DIR/golden
     fixture::dataset (*make)();  // the dataset
     const char* code;            // IAGA code given
   };
@@ -111,7 +111,7 @@ TEST(Iaga2002, GoldenFiles) {
     std::string reason = "not called";
     const std::string got = export_of(r.make(), r.code, reason);
     EXPECT_EQ(reason, "");
-    EXPECT_EQ(got, e2e::read_file(std::string(DDFINFO_GOLDEN) + "/" + r.file));
+    EXPECT_EQ(got, e2e::read_file(std::string(TARVEX_TEST_DIR "/golden/") + r.file));
   }
 }
 

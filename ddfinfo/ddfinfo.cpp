@@ -1,4 +1,4 @@
-#include "ddfinfo.h"
+#include "ddfinfo/ddfinfo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
