@@ -59,7 +59,7 @@ struct calibration_period {
   // are single-precision constants, so a file that gives 50.19 must hold the same
   // float as the compiled default 50.19f: only then does its dataset come out
   // byte for byte as one converted with the compiled values.
-  float factor[calibrated_count];
+  float factor[calibrated_count] = {};
 };
 
 // Everything a station file can set. Default-constructed, it holds the values
