@@ -103,9 +103,10 @@ struct settings {
 //   - a period that does not start after the one above it (out of order, or
 //     two from the same moment); a `from` outside the dates of DT::date.
 // Numbers become header texts in the shortest form that reads back as the same
-// number, in fixed-point for every sound coordinate: 52.384 gives "52.384",
-// 102 and 102.0 give "102", 0.0001 gives "0.0001".
-// The fraction of a `from` is rounded half up to whole microseconds.
+// number, in fixed-point for magnitudes from 1e-6 to below 2^53: 52.384 gives
+// "52.384", 102 and 102.0 give "102", 0.0001 gives "0.0001", 1e-7 "1e-07".
+// The fraction of a `from` is rounded half up to whole microseconds. The
+// periods of a file replace the whole calibration history of `s`.
 bool load(const std::string& path, settings& s, std::string& error);
 
 // The factors of X, Y, Z and T holding at `t`, widened to double: those of the
