@@ -1,0 +1,420 @@
+// Reading and checking a station file.
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "station/station.h"
+#include "station/texts.h"
+
+// toml++ header-only and without exceptions: a parse failure comes back as a
+// value, so nothing can throw out of this library. Debian's shared build of
+// toml++ is made with exceptions, so it is not linked.
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#define TOML_ENABLE_FORMATTERS 0
+#if __has_include(<toml++/toml.hpp>)
+#include <toml++/toml.hpp>
+#else
+#include <toml++/toml.h>
+#endif
+
+namespace station {
+namespace {
+
+constexpr double latitude_min = -90.0;  // degrees north
+constexpr double latitude_max = 90.0;
+constexpr double longitude_min = -180.0;  // degrees east
+constexpr double longitude_max = 360.0;
+constexpr std::size_t iaga_code_length = 3;
+// The last point that DT::date writes and reads: 24.03.4083 02:07:59.999999.
+constexpr long long last_point = 128849018879999999;
+constexpr long long microseconds_per_minute = 60000000;
+
+struct fault {
+  toml::source_position at;  // line and column, from 1
+  std::string what;
+};
+
+const char* type_words(toml::node_type type) {
+  switch (type) {
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a text";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a float";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+bool has_control(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// A dataset header reads a text back with its outer blanks dropped and each
+// inner run of blanks made one, so a text with such blanks would not compare
+// equal to what its dataset records.
+bool has_loose_blanks(std::string_view text) {
+  return (!text.empty() && (text.front() == ' ' || text.back() == ' ')) ||
+         text.find("  ") != std::string_view::npos;
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A number of the file: its value and its header text.
+struct number {
+  double value;
+  std::string text;
+};
+
+// The moment of a `from` value as a DT::date count, computed in 64 bits
+// (a TOML year of up to 9999 cannot overflow it); outside 0..last_point it is
+// not a DT::date.
+long long moment_count(const toml::date& d, const toml::time& t, int offset_minutes) {
+  const long long day = DT::absDay(d.day, d.month, d.year);
+  const long long minute = (day * 24 + t.hour) * 60 + t.minute - offset_minutes;
+  // Half up to whole microseconds, as the date library reads a fraction.
+  const long long micro = (static_cast<long long>(t.nanosecond) + 500) / 1000;
+  return minute * microseconds_per_minute + t.second * 1000000LL + micro;
+}
+
+// Collects the settings of one file into a copy and every fault on the way.
+class reader {
+ public:
+  explicit reader(const settings& s) : next(s) {}
+
+  void document(const toml::table& root) {
+    for (auto&& [key, value] : root) {
+      if (key == "station") {
+        station_table(value);
+      } else if (key == "channels") {
+        channels_table(value);
+      } else if (key == "calibration") {
+        calibration_array(value);
+      } else {
+        unknown(key, "");
+      }
+    }
+  }
+
+  settings next;
+  std::vector<fault> faults;
+
+ private:
+  void fail(const toml::source_region& at, std::string what) {
+    faults.push_back({at.begin, std::move(what)});
+  }
+
+  void unknown(const toml::key& key, const char* section) {
+    std::string what = "unknown key \"" + std::string(key.str()) + '"';
+    if (*section != '\0') what += std::string(" in ") + section;
+    fail(key.source(), std::move(what));
+  }
+
+  void wrong_type(const toml::node& value, const std::string& path, const char* wanted) {
+    fail(value.source(), path + " must be " + wanted + ", not " + type_words(value.type()));
+  }
+
+  const toml::table* table_of(const toml::node& value, const std::string& path) {
+    const toml::table* t = value.as_table();
+    if (t == nullptr) wrong_type(value, path, "a table");
+    return t;
+  }
+
+  // A text of the file; header texts (site, channel names, units) also keep
+  // their blanks through a dataset header.
+  bool text(const toml::node& value, const std::string& path, bool header, std::string& out) {
+    const auto* s = value.as_string();
+    if (s == nullptr) {
+      wrong_type(value, path, "a text");
+      return false;
+    }
+    const std::string& t = s->get();
+    if (has_control(t)) {
+      fail(value.source(),
+           path + " must not hold a control character (such as a line break or a tab)");
+      return false;
+    }
+    if (header && has_loose_blanks(t)) {
+      fail(value.source(), path +
+                               " must not begin or end with a blank or hold two blanks in a row "
+                               "(a dataset header does not keep them)");
+      return false;
+    }
+    out = t;
+    return true;
+  }
+
+  bool number_of(const toml::node& value, const std::string& path, number& out) {
+    if (const auto* i = value.as_integer()) {
+      out = {static_cast<double>(i->get()), detail::number_text(i->get())};
+      return true;
+    }
+    if (const auto* f = value.as_floating_point()) {
+      out = {f->get(), detail::number_text(f->get())};
+      return true;
+    }
+    wrong_type(value, path, "a number");
+    return false;
+  }
+
+  void coordinate(const toml::node& value, const std::string& path, double min, double max,
+                  std::string& out) {
+    number n;
+    if (!number_of(value, path, n)) return;
+    if (!(n.value >= min && n.value <= max)) {
+      fail(value.source(), path + " must lie within " + detail::number_text(min) + ".." +
+                               detail::number_text(max) + " degrees, not " + n.text);
+      return;
+    }
+    out = n.text;
+  }
+
+  void station_table(const toml::node& node) {
+    const toml::table* t = table_of(node, "station");
+    if (t == nullptr) return;
+    for (auto&& [key, value] : *t) {
+      const std::string path = "station." + std::string(key.str());
+      if (key == "name") {
+        text(value, path, true, next.site);
+      } else if (key == "iaga_code") {
+        iaga_code(value, path);
+      } else if (key == "latitude") {
+        coordinate(value, path, latitude_min, latitude_max, next.latitude);
+      } else if (key == "longitude") {
+        coordinate(value, path, longitude_min, longitude_max, next.longitude);
+      } else if (key == "elevation") {
+        number n;
+        if (!number_of(value, path, n)) continue;
+        if (std::isfinite(n.value))
+          next.height = n.text;
+        else
+          fail(value.source(), path + " must be a finite number, not " + n.text);
+      } else if (key == "comment") {
+        text(value, path, false, next.comment);
+      } else {
+        unknown(key, "[station]");
+      }
+    }
+  }
+
+  void iaga_code(const toml::node& value, const std::string& path) {
+    std::string code;
+    if (!text(value, path, false, code)) return;
+    bool letters = code.size() == iaga_code_length;
+    for (char& c : code) {
+      letters = letters && is_ascii_letter(c);
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!letters) {
+      fail(value.source(),
+           path + " must be three letters, not \"" + value.as_string()->get() + '"');
+      return;
+    }
+    next.iaga_code = code;
+  }
+
+  void channels_table(const toml::node& node) {
+    const toml::table* t = table_of(node, "channels");
+    if (t == nullptr) return;
+    for (auto&& [key, value] : *t) {
+      int k = 0;
+      while (k < channel_count && key.str() != detail::channel_key[k]) ++k;
+      if (k == channel_count) {
+        unknown(key, "[channels] (the channels are X, Y, Z and T)");
+        continue;
+      }
+      const std::string path = "channels." + std::string(key.str());
+      const toml::table* c = table_of(value, path);
+      if (c == nullptr) continue;
+      const std::string section = '[' + path + ']';
+      for (auto&& [field, v] : *c) {
+        if (field == "name") {
+          text(v, path + ".name", true, next.channels[k].name);
+        } else if (field == "unit") {
+          text(v, path + ".unit", true, next.channels[k].unit);
+        } else {
+          unknown(field, section.c_str());
+        }
+      }
+    }
+  }
+
+  void calibration_array(const toml::node& node) {
+    const toml::array* a = node.as_array();
+    if (a == nullptr) {
+      wrong_type(node, "calibration", "an array of tables ([[calibration]])");
+      return;
+    }
+    next.calibration.clear();
+    for (const toml::node& element : *a) {
+      calibration_period p;
+      const toml::node* from = nullptr;
+      if (!period(element, p, from)) continue;
+      if (!next.calibration.empty()) {
+        // Against the last sound period above it.
+        const DT::date before = next.calibration.back().from;
+        if (p.from <= before && before <= p.from)
+          fail(from->source(), "calibration period from " + utc_text(p.from) +
+                                   " starts at the same moment as the one above it");
+        else if (p.from <= before)
+          fail(from->source(), "calibration period from " + utc_text(p.from) +
+                                   " starts before the one above it (from " + utc_text(before) +
+                                   "); periods go in time order");
+      }
+      next.calibration.push_back(p);
+    }
+  }
+
+  // One [[calibration]] table; false when it is not sound. `from` gets the
+  // node of its start, for the position of an order fault.
+  bool period(const toml::node& element, calibration_period& p, const toml::node*& from) {
+    const toml::table* t = table_of(element, "calibration");
+    if (t == nullptr) return false;
+    bool sound = true;
+    bool given[channel_count] = {};  // X, Y, Z
+    for (auto&& [key, value] : *t) {
+      const std::string path = "calibration." + std::string(key.str());
+      if (key == "from") {
+        from = &value;
+        sound = moment(value, path, p.from) && sound;
+        continue;
+      }
+      int k = 0;
+      while (k < calibrated_count && key.str() != detail::channel_key[k]) ++k;
+      if (k == calibrated_count) {
+        unknown(key, "[[calibration]]");
+        sound = false;
+        continue;
+      }
+      given[k] = true;
+      sound = factor(value, path, p.factor[k]) && sound;
+    }
+    if (from == nullptr) {
+      fail(element.source(), "calibration period lacks the key \"from\"");
+      sound = false;
+    }
+    for (int k = 0; k < calibrated_count; ++k) {
+      if (given[k]) continue;
+      fail(element.source(),
+           std::string("calibration period lacks the key \"") + detail::channel_key[k] + '"');
+      sound = false;
+    }
+    return sound;
+  }
+
+  bool factor(const toml::node& value, const std::string& path, float& out) {
+    number n;
+    if (!number_of(value, path, n)) return false;
+    // Checked before the rounding, since a double beyond the float range has
+    // no float; then again after it, for a value too small for a float.
+    const bool fits = n.value > 0 && n.value <= static_cast<double>(FLT_MAX);
+    const float f = fits ? static_cast<float>(n.value) : 0.0f;
+    if (!(f > 0)) {
+      fail(value.source(),
+           path + " must be above zero and finite in single precision, not " + n.text);
+      return false;
+    }
+    out = f;
+    return true;
+  }
+
+  bool moment(const toml::node& value, const std::string& path, DT::date& out) {
+    long long t = 0;
+    if (const auto* d = value.as_date()) {
+      t = moment_count(d->get(), toml::time{}, 0);
+    } else if (const auto* dt = value.as_date_time()) {
+      const toml::date_time& v = dt->get();
+      t = moment_count(v.date, v.time, v.offset ? v.offset->minutes : 0);
+    } else {
+      wrong_type(value, path, "a date or a date-time");
+      return false;
+    }
+    if (t < 0 || t > last_point) {
+      fail(value.source(), path + " must lie within " + utc_text(DT::date(0LL)) + ".." +
+                               utc_text(DT::date(last_point)));
+      return false;
+    }
+    out = DT::date(t);
+    return true;
+  }
+};
+
+// The whole file into text; false with errno in err when it cannot be read.
+bool read_file(const std::string& path, std::string& text, int& err) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    err = errno;
+    return false;
+  }
+  char buf[1 << 14];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  return err == 0;
+}
+
+std::string position(const std::string& path, const toml::source_position& at) {
+  return path + ':' + std::to_string(at.line) + ':' + std::to_string(at.column) + ": ";
+}
+
+}  // namespace
+
+bool load(const std::string& path, settings& s, std::string& error) {
+  std::string text;
+  int err = 0;
+  if (!read_file(path, text, err)) {
+    error = path + ": cannot be read: " + std::strerror(err);
+    return false;
+  }
+  const toml::parse_result parsed = toml::parse(std::string_view(text), std::string_view(path));
+  if (!parsed) {
+    error =
+        position(path, parsed.error().source().begin) + std::string(parsed.error().description());
+    return false;
+  }
+  reader r(s);
+  r.document(parsed.table());
+  if (r.faults.empty()) {
+    s = std::move(r.next);
+    return true;
+  }
+  // The tables come in key order; the faults are told in the order of the file.
+  std::stable_sort(r.faults.begin(), r.faults.end(), [](const fault& a, const fault& b) {
+    return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+  });
+  error.clear();
+  for (const fault& f : r.faults) {
+    if (!error.empty()) error += '\n';
+    error += position(path, f.at) + f.what;
+  }
+  return false;
+}
+
+}  // namespace station
