@@ -1,6 +1,8 @@
 // The IAGA-2002 exchange format: fixed 70-character records. Twelve header
 // records, optional comment records, one column header, then one data record
 // per grid index with exactly four elements.
+#include "ddfinfo/iaga2002.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/grid.h"
 
-namespace info {
+namespace ddfinfo {
 
 // Three letters no observatory holds: the file says that no code was given.
 const char* const default_iaga_code = "XXX";
@@ -304,4 +306,4 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
   return "";
 }
 
-}  // namespace info
+}  // namespace ddfinfo

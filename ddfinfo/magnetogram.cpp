@@ -6,6 +6,8 @@
 // plot's width, not on the dataset's length. A dataset whose start is
 // undefined (or whose sampling is not positive) is drawn against the sample
 // index instead of time.
+#include "ddfinfo/magnetogram.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,225 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/grid.h"
+#include "ddfinfo/magnetogram_axes.h"
+#include "ddfinfo/svg_text.h"
+#include "ddfinfo/texts.h"
 
-namespace info {
+namespace ddfinfo {
+
+using namespace detail;  // the layout, the axes and the SVG text helpers
 
 namespace {
-
-// The page, in pixels.
-const int width = 1200;
-const int left = 90;           // left edge of the plots; the y labels sit before it
-const int plot_width = 1080;   // pixel columns of a plot
-const int top = 92;            // top edge of the first plot
-const int plot_height = 150;   // height of one plot
-const int panel_step = 182;    // from one plot's top to the next one's
-const int bottom_margin = 62;  // below the last plot: tick labels, dates, axis title
-const int empty_height = 150;  // the frame drawn when there is nothing to draw
-
-const long long second = 1000000;  // microseconds
-const long long day = 86400 * second;
-
-// ---------------------------------------------------------------- text
-
-void put(std::string& out, const char* text) {
-  out += text;
-}
-
-// Appends printf output; every text written here is short.
-__attribute__((format(printf, 2, 3))) void putf(std::string& out, const char* format, ...) {
-  char buf[200];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
-}
-
-// Appends a text from the dataset: bytes outside printable ASCII become '?'
-// (names need not be UTF-8), and the XML specials are escaped.
-void put_escaped(std::string& out, const std::string& text) {
-  for (const char ch : text) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += (b < 0x20 || b > 0x7e) ? '?' : ch;
-    }
-  }
-}
-
-// Appends a coordinate given in tenths of a pixel: "12", "12.5", "-0.5".
-void put_tenths(std::string& out, long long tenths) {
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%lld", tenths / 10);
-  out.append(buf, static_cast<std::size_t>(n));
-  if (tenths % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
-  }
-}
-
-// Pixels to tenths, held within a million pixels (absurd values still give
-// a well-formed file).
-long long tenths(double pixels) {
-  if (!(pixels > -1e6)) return -10000000;
-  if (!(pixels < 1e6)) return 10000000;
-  return std::llround(pixels * 10);
-}
-
-// Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
-void put_span(std::string& out, long long us) {
-  if (us < 0) {
-    out += '-';
-    us = us == LLONG_MIN ? LLONG_MAX : -us;
-  }
-  putf(out, "%lld", us / second);
-  if (us % second != 0) {
-    char frac[8];
-    std::snprintf(frac, sizeof frac, "%06lld", us % second);
-    int len = 6;
-    while (frac[len - 1] == '0') --len;
-    out += '.';
-    out.append(frac, static_cast<std::size_t>(len));
-  }
-  out += " s";
-}
-
-// ---------------------------------------------------------------- the y axis
-
-// The smallest tick step of 1, 2 or 5 times a power of ten that cuts the span
-// into at most `ticks` parts.
-double nice_step(double span, double ticks) {
-  const double raw = span / ticks;
-  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0})
-    if (m * mag >= raw * 0.999) return m * mag;
-  return 10 * mag;
-}
-
-// Writes the text of a y tick value for a given step into out: fixed
-// decimals as the step needs them, or for very large or very small values as
-// many significant digits as tell neighbouring ticks apart.
-void tick_value(char* out, double v, double step) {
-  const int step_digit = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-  if (std::fabs(v) < 1e9 && step_digit >= -6) {
-    std::snprintf(out, 32, "%.*f", std::max(0, -step_digit), v);
-    return;
-  }
-  const int digit = v == 0 ? step_digit : static_cast<int>(std::floor(std::log10(std::fabs(v))));
-  std::snprintf(out, 32, "%.*g", std::clamp(digit - step_digit + 1, 1, 17), v);
-}
-
-// ---------------------------------------------------------------- the time axis
-
-// The tick steps of the time axis, in microseconds; after the last one, 1, 2
-// and 5 times a power of ten days.
-const long long time_steps[] = {1,
-                                2,
-                                5,
-                                10,
-                                20,
-                                50,
-                                100,
-                                200,
-                                500,
-                                1000,
-                                2000,
-                                5000,
-                                10000,
-                                20000,
-                                50000,
-                                100000,
-                                200000,
-                                500000,
-                                second,
-                                2 * second,
-                                5 * second,
-                                10 * second,
-                                15 * second,
-                                30 * second,
-                                60 * second,
-                                120 * second,
-                                300 * second,
-                                600 * second,
-                                900 * second,
-                                1800 * second,
-                                3600 * second,
-                                7200 * second,
-                                10800 * second,
-                                21600 * second,
-                                43200 * second,
-                                day,
-                                2 * day,
-                                7 * day};
-const double most_ticks = 24;  // a day gets a tick every hour
-
-long long time_step(long long span) {
-  for (const long long s : time_steps)
-    if (static_cast<double>(span) / static_cast<double>(s) <= most_ticks) return s;
-  for (long long s = 10 * day; s <= LLONG_MAX / 50; s *= 10)
-    for (const long long m : {1, 2, 5})
-      if (static_cast<double>(span) / static_cast<double>(m * s) <= most_ticks) return m * s;
-  return LLONG_MAX / 4;
-}
-
-// What the x axis shows: times (microseconds since the date epoch) or, when
-// the start is undefined, sample indices. Both map linearly onto the plot:
-// the plot spans [from, from + span), one sampling step per sample.
-// Integer counts: a double would lose single microseconds of a date.
-struct axis {
-  bool timed;
-  long long from;
-  long long span;                                                      // above 0
-  long long step;                                                      // between ticks, above 0
-  long long first() const { return (from + step - 1) / step * step; }  // from is not negative
-  long long end() const { return from + span; }
-  double x(long long v) const {
-    return left + static_cast<double>(v - from) / static_cast<double>(span) * plot_width;
-  }
-  bool midnight(long long v) const { return timed && step < day && v % day == 0; }
-};
-
-// The text of a time tick: "hh:mm", with seconds and decimals as the step
-// needs them, or the date for steps of a day and more.
-int time_label(char* out, long long t, long long step) {
-  char iso[40];
-  int decimals = 0;
-  for (long long s = step; s < second && decimals < 6; s *= 10) ++decimals;
-  const int n = iso_text(iso, DT::date(t), decimals);
-  if (n == 0) {
-    out[0] = '\0';
-    return 0;
-  }
-  if (step >= day) {
-    std::memcpy(out, iso, 10);
-    out[10] = '\0';
-    return 10;
-  }
-  const int len = step >= 60 * second ? 5 : n - 11;
-  std::memcpy(out, iso + 11, static_cast<std::size_t>(len));
-  out[len] = '\0';
-  return len;
-}
 
 // ---------------------------------------------------------------- one pass
 
@@ -335,89 +128,6 @@ const char* const style =
     ".u1{fill:#eaa0a0}\n"
     ".l{fill:none;stroke:#14213d;stroke-width:1;stroke-linejoin:round}\n"
     "</style>\n";
-
-// A path element of a class, unless its data is empty.
-void put_path(std::string& out, const char* cls, const std::string& data) {
-  if (data.empty()) return;
-  put(out, "<path class=\"");
-  put(out, cls);
-  put(out, "\" d=\"");
-  out += data;
-  put(out, "\"/>\n");
-}
-
-// A crisp one-pixel line at a coordinate: the middle of its pixel.
-long long crisp(double pixels) {
-  return static_cast<long long>(std::floor(pixels)) * 10 + 5;
-}
-
-// The vertical grid lines (midnights darker) and, when ticks is true, the
-// tick marks under the plot whose top is y.
-void draw_time_grid(std::string& out, const axis& a, int y, bool ticks) {
-  std::string light, dark, marks;
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const long long x = crisp(a.x(v) - (v == a.end() ? 1 : 0));
-    std::string& line = a.midnight(v) ? dark : light;
-    put(line, "M");
-    put_tenths(line, x);
-    putf(line, " %dV%d", y, y + plot_height);
-    if (ticks) {
-      put(marks, "M");
-      put_tenths(marks, x);
-      putf(marks, " %dv5", y + plot_height);
-    }
-  }
-  put_path(out, "g", light);
-  put_path(out, "m", dark);
-  put_path(out, "k", marks);
-}
-
-// The tick labels under the plot whose bottom is y, the dates under them, and
-// the axis title.
-void draw_time_labels(std::string& out, const axis& a, int y) {
-  const double spacing = static_cast<double>(a.step) / static_cast<double>(a.span) * plot_width;
-  char text[48];
-  // Every tick is labelled when the widest label fits between two ticks,
-  // else every second, fifth, ... one.
-  int widest = 0;
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const int n =
-        a.timed ? time_label(text, v, a.step) : std::snprintf(text, sizeof text, "%lld", v);
-    widest = std::max(widest, n);
-  }
-  const double room = widest * 6.5 + 12;
-  long long every = 1;
-  for (const long long e : {1, 2, 3, 4, 6, 12, 24, 48, 96}) {
-    every = e;
-    if (spacing * static_cast<double>(e) >= room) break;
-  }
-  double last_date = -1e9;  // x of the last date written
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const long long index = v / a.step;
-    const bool midnight = a.midnight(v);
-    if (index % every != 0 && !midnight) continue;
-    const double x = a.x(v);
-    if (a.timed)
-      time_label(text, v, a.step);
-    else
-      std::snprintf(text, sizeof text, "%lld", v);
-    put(out, "<text class=\"x\" x=\"");
-    put_tenths(out, tenths(x));
-    putf(out, "\" y=\"%d\">%s</text>\n", y + 18, text);
-    // The date under the first labelled tick and under every midnight.
-    if (a.timed && a.step < day && (midnight || last_date < -1e8) && x - last_date > 90) {
-      char iso[40];
-      iso_text(iso, DT::date(v), 0);
-      iso[10] = '\0';
-      put(out, "<text class=\"x\" x=\"");
-      put_tenths(out, tenths(x));
-      putf(out, "\" y=\"%d\">%s</text>\n", y + 32, iso);
-      last_date = x;
-    }
-  }
-  putf(out, "<text class=\"x\" x=\"%d\" y=\"%d\">%s</text>\n", left + plot_width / 2, y + 50,
-       a.timed ? "time" : "sample index (the start time is undefined)");
-}
 
 // The y axis, the trace and the gap marks of one channel in the plot whose
 // top is y.
@@ -639,4 +349,4 @@ void write_svg(std::FILE* out, iddf& d) {
   std::fwrite(s.data(), 1, s.size(), out);
 }
 
-}  // namespace info
+}  // namespace ddfinfo

@@ -1,5 +1,6 @@
 // ddfinfo: the summary and its gap list, the CSV export and the command line.
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/summary.h"
+#include "ddfinfo/csv.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,7 +64,7 @@ TEST(Ddfinfo, SummaryAndCsvOfADatasetWithGaps) {
   iddf d(base);
   ASSERT_EQ(d.Status(), 0);
   const std::string summary = fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 10);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d), 10);
   });
   std::string want = e2e::read_file(golden + "/summary_gappy.txt");
   // The golden file names the dataset "OUT/..."; the test's folder varies.
@@ -71,7 +72,7 @@ TEST(Ddfinfo, SummaryAndCsvOfADatasetWithGaps) {
   EXPECT_EQ(summary, want);
 
   const std::string csv =
-      fixture::capture(t.path + "/x.csv", [&](std::FILE* out) { info::write_csv(out, d); });
+      fixture::capture(t.path + "/x.csv", [&](std::FILE* out) { ddfinfo::write_csv(out, d); });
   EXPECT_EQ(csv, e2e::read_file(golden + "/gappy.csv"));
 }
 
@@ -97,7 +98,7 @@ TEST(Ddfinfo, SummarizeAgreesWithAPlainWalk) {
   fixture::write(t.out() + "long", s);
   iddf d(t.out() + "long");
   ASSERT_EQ(d.Status(), 0);
-  const std::vector<info::channel_summary> got = info::summarize(d);
+  const std::vector<ddfinfo::channel_summary> got = ddfinfo::summarize(d);
   ASSERT_EQ(got.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
@@ -127,10 +128,10 @@ TEST(Ddfinfo, LongestGapsFirst) {
   fixture::write(t.out() + "g", s);
   iddf d(t.out() + "g");
   const std::string two = fixture::capture(t.path + "/two.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 2);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d), 2);
   });
   const std::string all = fixture::capture(t.path + "/all.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 0);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d), 0);
   });
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
@@ -173,7 +174,7 @@ TEST(Ddfinfo, PercentIsCut) {
     fixture::write(t.out() + "p", s);
     iddf d(t.out() + "p");
     const std::string text = fixture::capture(t.path + "/s.txt", [&](std::FILE* out) {
-      info::write_summary(out, d, info::summarize(d), 10);
+      ddfinfo::write_summary(out, d, ddfinfo::summarize(d), 10);
     });
     const std::string cell = std::to_string(r.defined) + "/" + std::to_string(r.length) + "  ";
     const std::size_t at = text.find(cell);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/iaga2002.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ std::string export_of(const fixture::dataset& s, const std::string& code, std::s
   if (d.Status() != 0) throw std::runtime_error("cannot open the dataset");
   if (change != nullptr) change(d);
   return fixture::capture(t.out() + "out.sec",
-                          [&](std::FILE* out) { reason = info::write_iaga2002(out, d, code); });
+                          [&](std::FILE* out) { reason = ddfinfo::write_iaga2002(out, d, code); });
 }
 
 // The lines of a text, line ends dropped.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/magnetogram.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,7 +27,7 @@ class Magnetogram : public ::testing::Test {
     iddf d(base);
     EXPECT_EQ(d.Status(), 0) << base;
     if (forget_start) d.date = DT::date();
-    return fixture::capture(base + ".svg", [&](std::FILE* out) { info::write_svg(out, d); });
+    return fixture::capture(base + ".svg", [&](std::FILE* out) { ddfinfo::write_svg(out, d); });
   }
 
 };
