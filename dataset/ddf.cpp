@@ -6,20 +6,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "datetime/ascii.h"
+
 namespace {
-
-// The six white-space characters of the header grammar.
-bool isws(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isalnum7(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lower7(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Position just past the last separator at or after the drive prefix "C:".
 std::size_t namestart(const std::string& path) {
@@ -34,7 +23,7 @@ std::size_t namestart(const std::string& path) {
 // is consumed and must be the terminator, with the stream still good.
 bool closes(std::ifstream& in, char terminator) {
   int c = in.get();
-  while (in.good() && isws(c)) c = in.get();
+  while (in.good() && ascii::is_space(static_cast<char>(c))) c = in.get();
   return in.good() && c == terminator;
 }
 
@@ -73,7 +62,7 @@ bool readvalue(std::ifstream& in, std::string& v, char terminator, bool verbatim
     }
     if (verbatim) {
       v += static_cast<char>(c);
-    } else if (!isws(c)) {
+    } else if (!ascii::is_space(static_cast<char>(c))) {
       v += static_cast<char>(c);
       lastws = false;
     } else if (!lastws) {
@@ -756,7 +745,7 @@ void iddf::ddffile(const std::string& path) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(path.size()) - 4;
   if (n > 0) {
     std::string tail = path.substr(static_cast<std::size_t>(n));
-    for (char& c : tail) c = lower7(c);
+    for (char& c : tail) c = ascii::to_lower(c);
     if (tail == ext) {
       basename = path.substr(0, static_cast<std::size_t>(n));
       return;
@@ -768,17 +757,17 @@ void iddf::ddffile(const std::string& path) {
 char iddf::rds(std::ifstream& in) {
   const int eof = std::char_traits<char>::eof();
   int c = in.get();
-  while (c != eof && isws(c)) c = in.get();
+  while (c != eof && ascii::is_space(static_cast<char>(c))) c = in.get();
   if (c != '[') return 0;
   c = in.get();
-  while (c != eof && isws(c)) c = in.get();
+  while (c != eof && ascii::is_space(static_cast<char>(c))) c = in.get();
   if (c == eof) return 0;
   const char kind = static_cast<char>(c);
   if (kind != ']') {
     while (c != eof && c != ']') c = in.get();
     if (c == eof) return 0;
   }
-  return kind == ']' ? ' ' : lower7(kind);
+  return kind == ']' ? ' ' : ascii::to_lower(kind);
 }
 
 int iddf::rdkey(int n, basic_val** table, std::ifstream& in) {
@@ -786,11 +775,11 @@ int iddf::rdkey(int n, basic_val** table, std::ifstream& in) {
   int result = 0;
   std::string key;
   while (result == 0) {
-    while (isws(in.peek())) in.get();
+    while (ascii::is_space(static_cast<char>(in.peek()))) in.get();
     if (in.peek() == '[') break;  // left for the next section opening
     key.clear();
     int c = in.get();
-    while (c != eof && isalnum7(c)) {
+    while (c != eof && ascii::is_alnum(static_cast<char>(c))) {
       key += static_cast<char>(c);
       c = in.get();
     }
@@ -798,7 +787,7 @@ int iddf::rdkey(int n, basic_val** table, std::ifstream& in) {
       key += '*';
       c = in.get();
     }
-    while (c != eof && isws(c)) c = in.get();
+    while (c != eof && ascii::is_space(static_cast<char>(c))) c = in.get();
     if (in.fail()) {
       result = -1;
     } else if (c != '{') {

@@ -49,6 +49,15 @@
 
 #include "datetime/dts.h"
 
+// The meaning of a dataset status (iddf::Status()) in words, for a reader of
+// datasets: "ready", "no dataset open" and the faults of opening a header (3,
+// 4, 5, 6, 18, 19, 20); any other status gives "unknown dataset status".
+const char* ddf_status_text(int status);
+// The meaning of a channel status (chan::Status()) in words, for a reader of
+// datasets: "data file not opened" (-8), "ready" and the faults of reading
+// samples (9, 11, 26, 27); any other status gives "unknown channel status".
+const char* chan_status_text(int status);
+
 // The undefined sample value and its validity tests.
 namespace UNDEF {
 const float Undef = 2.0e38f;     // a missing sample; bits 0x7f167699

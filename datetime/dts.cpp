@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "datetime/ascii.h"
+
 namespace DT {
 
 // Month abbreviations of the month-name form; only read, never written.
@@ -15,15 +17,12 @@ constexpr long long usMin = 60000000;  // microseconds in a minute
 // 24.03.4083 02:07:59.999999: the last point whose minute count fits 32 bits.
 constexpr long long lastCount = static_cast<long long>(INT_MAX) * usMin + usMin - 1;
 
-// White space as the "C" locale classifies it; no locale, no int conversion.
-bool isws(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool isdig(char c) {
-  return c >= '0' && c <= '9';
-}
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// True when the three characters at text are the month abbreviation, case
+// ignored. They are compared one by one, so a NUL ends the comparison.
+bool names_month(const char* text, const char* abbreviation) {
+  for (int i = 0; i < 3; ++i)
+    if (ascii::to_upper(text[i]) != ascii::to_upper(abbreviation[i])) return false;
+  return true;
 }
 
 // Division rounding towards minus infinity, for b > 0 (never overflows: a / b > LLONG_MIN).
@@ -115,10 +114,29 @@ char* put(char* p, long long v, int width) {
   return p;
 }
 
+// Writes "." and min(decimals, 6) digits of a microsecond count (0..999999),
+// cut, not rounded, when decimals > 0; returns the end.
+char* put_fraction(char* p, long long microseconds, int decimals) {
+  if (decimals <= 0) return p;
+  const int w = decimals < 6 ? decimals : 6;
+  *p++ = '.';
+  return put(p, microseconds / pwd[w - 1], w);
+}
+
+// Writes the clock part "hh:mm:ss" of f and its fraction; returns the end.
+char* put_clock(char* p, const int f[7], int decimals) {
+  p = put(p, f[3], 2);
+  *p++ = ':';
+  p = put(p, f[4], 2);
+  *p++ = ':';
+  p = put(p, f[5], 2);
+  return put_fraction(p, f[6], decimals);
+}
+
 // Longest date text: seven fields of 11 characters and their separators.
 constexpr int dateBuf = 96;
 
-// Writes the date text of f into buf; returns its length.
+// Writes the date text "DD.MM.YYYY hh:mm:ss[.f]" of f into buf; returns its length.
 int format(char* buf, const int f[7], int decimals) {
   char* p = buf;
   p = put(p, f[0], 2);
@@ -127,16 +145,7 @@ int format(char* buf, const int f[7], int decimals) {
   *p++ = '.';
   p = put(p, f[2], 4);
   *p++ = ' ';
-  p = put(p, f[3], 2);
-  *p++ = ':';
-  p = put(p, f[4], 2);
-  *p++ = ':';
-  p = put(p, f[5], 2);
-  if (decimals > 0) {
-    const int w = decimals < 6 ? decimals : 6;
-    *p++ = '.';
-    p = put(p, f[6] / pwd[w - 1], w);
-  }
+  p = put_clock(p, f, decimals);
   return static_cast<int>(p - buf);
 }
 
@@ -144,11 +153,11 @@ int format(char* buf, const int f[7], int decimals) {
 
 int ird(int& pos, const char* text, bool skipws) {
   if (skipws)
-    while (isws(text[pos])) ++pos;
+    while (ascii::is_space(text[pos])) ++pos;
   const int start = pos;
   int value = 0;
   bool wide = false;  // the digits do not fit an int
-  for (; isdig(text[pos]); ++pos) {
+  for (; ascii::is_digit(text[pos]); ++pos) {
     const int digit = text[pos] - '0';
     if (wide || value > (INT_MAX - digit) / 10)
       wide = true;
@@ -162,7 +171,7 @@ int frd(int& pos, const char* text) {
   ++pos;           // the decimal point
   int tenths = 0;  // the first seven digits: tenths of a microsecond
   int kept = 0;
-  for (; isdig(text[pos]); ++pos) {
+  for (; ascii::is_digit(text[pos]); ++pos) {
     if (kept < 7) {
       tenths = tenths * 10 + (text[pos] - '0');
       ++kept;
@@ -185,11 +194,7 @@ bool setDate(int f[7], const char* text) {
   } else if (text[pos] == ' ') {  // month-name form: 1 jan 2000
     while (text[pos] == ' ') ++pos;
     int m = 0;
-    // Characters are compared one by one, so a NUL ends the comparison.
-    while (m < 12 &&
-           !(upper(text[pos]) == upper(mon[m][0]) && upper(text[pos + 1]) == upper(mon[m][1]) &&
-             upper(text[pos + 2]) == upper(mon[m][2])))
-      ++m;
+    while (m < 12 && !names_month(text + pos, mon[m])) ++m;
     if (m == 12) return false;
     f[1] = m + 1;
     pos += 3;
@@ -207,7 +212,7 @@ bool setDate(int f[7], const char* text) {
   f[5] = ird(pos, text, false);
   if (f[5] < 0 || f[5] > 59) return false;
   f[6] = text[pos] == '.' ? frd(pos, text) : 0;
-  while (isws(text[pos])) ++pos;
+  while (ascii::is_space(text[pos])) ++pos;
   return text[pos] == '\0';
 }
 
@@ -257,7 +262,7 @@ bool time::set(const std::string& text) {
     if (p == end) break;
     long long whole = 0;
     int digits = 0;
-    for (; p != end && isdig(*p); ++p, ++digits) {
+    for (; p != end && ascii::is_digit(*p); ++p, ++digits) {
       whole = whole * 10 + (*p - '0');
       if (whole > INT_MAX) return false;  // never wrap into another number
     }
@@ -266,7 +271,7 @@ bool time::set(const std::string& text) {
     if (p != end && *p == '.') {
       point = true;
       int kept = 0;
-      for (++p; p != end && isdig(*p); ++p, ++digits) {
+      for (++p; p != end && ascii::is_digit(*p); ++p, ++digits) {
         if (kept < 7) {
           tenths = tenths * 10 + (*p - '0');
           ++kept;
@@ -277,7 +282,7 @@ bool time::set(const std::string& text) {
     if (digits == 0) return false;
     while (p != end && *p == ' ') ++p;
     long long unit = usSec;  // no letter: seconds, and a digit starts the next term
-    if (p != end && !isdig(*p)) {
+    if (p != end && !ascii::is_digit(*p)) {
       switch (*p) {
         case 's':
           unit = usSec;
@@ -363,11 +368,7 @@ std::string time::rgetstr(int decimals) const {
   p = put(p, static_cast<long long>(minutes % 60), 1);
   *p++ = ':';
   p = put(p, static_cast<long long>(r / usSec), 1);
-  if (decimals > 0) {
-    const int w = decimals < 6 ? decimals : 6;
-    *p++ = '.';
-    p = put(p, static_cast<long long>(r % usSec) / pwd[w - 1], w);
-  }
+  p = put_fraction(p, static_cast<long long>(r % usSec), decimals);
   return std::string(buf, static_cast<std::size_t>(p - buf));
 }
 
@@ -434,6 +435,24 @@ std::string date::rgetstr(int decimals) const {
   std::string text;
   rget(text, decimals);
   return text;
+}
+
+int iso::iso_text(char* out, const date& t, int decimals) {
+  int f[7];
+  if (!t.get(f)) {
+    out[0] = '\0';
+    return 0;
+  }
+  char* p = out;
+  p = put(p, f[2], 4);  // the year of a defined point: 0..292277
+  *p++ = '-';
+  p = put(p, f[1], 2);
+  *p++ = '-';
+  p = put(p, f[0], 2);
+  *p++ = ' ';
+  p = put_clock(p, f, decimals);
+  *p = '\0';
+  return static_cast<int>(p - out);
 }
 
 }  // namespace DT
