@@ -84,7 +84,7 @@ int run(int argc, char** argv) {
     if (!d.open(name)) {
       std::fflush(stdout);
       std::fprintf(stderr, "ddfinfo: %s: %s (status %d)\n", name.c_str(),
-                   dataset_status_text(d.Status()), d.Status());
+                   ddf_status_text(d.Status()), d.Status());
       status = 1;
       continue;
     }

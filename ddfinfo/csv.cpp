@@ -39,7 +39,7 @@ void write_csv(std::FILE* out, iddf& d) {
   while (g.next()) {
     for (int i = 0; i < g.count(); ++i) {
       char* p = buf.data() + used;
-      p += iso_text(p, point(d, static_cast<long long>(g.first()) + i), dec);
+      p += DT::iso_text(p, point(d, static_cast<long long>(g.first()) + i), dec);
       for (std::size_t k = 0; k < nc; ++k) {
         *p++ = ',';
         const double v = g.values(static_cast<int>(k))[i];

@@ -26,11 +26,7 @@ bool grid_reader::next() {
 // ---------------------------------------------------------------- time texts
 
 DT::time steps(const iddf& d, long long count) {
-  const long long step = d.sampling;
-  long long span;
-  if (__builtin_mul_overflow(step, count, &span))
-    span = (step < 0) != (count < 0) ? LLONG_MIN : LLONG_MAX;
-  return DT::time(span);
+  return DT::time(DT::sat_mul(d.sampling, count));
 }
 
 DT::date point(const iddf& d, long long i) {

@@ -4,12 +4,12 @@
 #include "ddfinfo/iaga2002.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "datetime/ascii.h"
 #include "ddfinfo/grid.h"
 
 namespace ddfinfo {
@@ -219,7 +219,7 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
   for (int k = 0; k < d.Channels(); ++k) {
     const std::string name = trim(d.chans[static_cast<std::size_t>(k)]->name);
     if (name.size() != 1) continue;
-    const char* p = std::strchr(elements, std::toupper(static_cast<unsigned char>(name[0])));
+    const char* p = std::strchr(elements, ascii::to_upper(name[0]));
     if (p == nullptr || *p == '\0') continue;
     any = true;
     const auto e = static_cast<std::size_t>(p - elements);

@@ -285,8 +285,8 @@ void write_svg(std::FILE* out, iddf& d) {
   // The title: the site, the file and the time range; below it the sampling.
   const int dec = decimals(d);
   char from[40], to[40];
-  iso_text(from, point(d, 0), dec);
-  iso_text(to, point(d, n > 0 ? n - 1 : 0), dec);
+  DT::iso_text(from, point(d, 0), dec);
+  DT::iso_text(to, point(d, n > 0 ? n - 1 : 0), dec);
   putf(s, "<text class=\"t\" x=\"%d\" y=\"34\">", left);
   put_escaped(s, d.site.empty() ? std::string("(no site)") : d.site);
   put(s, "<tspan dx=\"14\" font-weight=\"normal\">");

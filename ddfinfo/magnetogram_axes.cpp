@@ -101,7 +101,7 @@ int time_label(char* out, long long t, long long step) {
   char iso[40];
   int decimals = 0;
   for (long long s = step; s < second && decimals < 6; s *= 10) ++decimals;
-  const int n = iso_text(iso, DT::date(t), decimals);
+  const int n = DT::iso_text(iso, DT::date(t), decimals);
   if (n == 0) {
     out[0] = '\0';
     return 0;
@@ -175,7 +175,7 @@ void draw_time_labels(std::string& out, const axis& a, int y) {
     // The date under the first labelled tick and under every midnight.
     if (a.timed && a.step < day && (midnight || last_date < -1e8) && x - last_date > 90) {
       char iso[40];
-      iso_text(iso, DT::date(v), 0);
+      DT::iso_text(iso, DT::date(v), 0);
       iso[10] = '\0';
       put(out, "<text class=\"x\" x=\"");
       put_tenths(out, tenths(x));

@@ -19,7 +19,7 @@ namespace {
 
 std::string time_or(const DT::date& t, int dec, const char* none) {
   char buf[40];
-  return iso_text(buf, t, dec) > 0 ? std::string(buf) : std::string(none);
+  return DT::iso_text(buf, t, dec) > 0 ? std::string(buf) : std::string(none);
 }
 
 std::string value_or(double v, int code, const char* none) {
@@ -176,7 +176,7 @@ void write_summary(std::FILE* out, iddf& d, const std::vector<channel_summary>& 
     const chan& c = *d.chans[k];
     if (c.Status() > 0)
       std::fprintf(out, "\nchannel %d (%s): %s: %s\n", c.channel, c.name.c_str(),
-                   channel_status_text(c.Status()), c.path.c_str());
+                   chan_status_text(c.Status()), c.path.c_str());
   }
   // A missing line of the instrument leaves the same gap in every channel: one list.
   std::vector<bool> done(d.chans.size(), false);
