@@ -1,138 +1,173 @@
 #include "ddfinfo/cli.h"
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ddfinfo/csv.h"
+#include "ddfinfo/days.h"
+#include "ddfinfo/ddf_export.h"
 #include "ddfinfo/export_file.h"
 #include "ddfinfo/iaga2002.h"
 #include "ddfinfo/magnetogram.h"
+#include "ddfinfo/options.h"
+#include "ddfinfo/series.h"
 #include "ddfinfo/summary.h"
-#include "ddfinfo/texts.h"
+
+#ifndef DDFINFO_VERSION
+#error "DDFINFO_VERSION is set by the build"
+#endif
 
 namespace ddfinfo {
 
 namespace {
 
-const char* const usage_text =
-    "usage: ddfinfo [options] DATASET...\n"
-    "Shows the header values of each ddf dataset (DATASET is its base name or its\n"
-    ".ddf file) and, per channel, the defined samples, their range and mean, and\n"
-    "the gaps: runs of undefined samples.\n"
-    "  --gaps N          list the N longest gaps of a channel when it has more\n"
-    "                    (default 10; 0 lists them all)\n"
-    "  --csv FILE        export as CSV: a title line, then per grid index the time\n"
-    "                    and every channel's value (empty when undefined)\n"
-    "  --iaga2002 FILE   export as IAGA-2002; elements from the channel names\n"
-    "  --iaga-code CODE  the station's three-letter IAGA code (default XXX)\n"
-    "  --svg FILE        draw a magnetogram: one panel per channel over the time axis\n"
-    "The exports take exactly one dataset. Exit status: 0 when everything was\n"
-    "shown and written, 1 when a dataset or a data file could not be read or an\n"
-    "export failed, 2 on a usage error.\n";
-
-int usage(const char* why, const std::string& what) {
-  std::fprintf(stderr, "ddfinfo: %s%s\n%s", why, what.c_str(), usage_text);
+int usage(const std::string& why) {
+  std::fprintf(stderr, "ddfinfo: %s\n%s", why.c_str(), usage_text);
   return 2;
 }
 
-}  // namespace
+// Reports the data files that could not be read; true when there were any.
+bool report_faults(const std::vector<read_fault>& faults) {
+  for (const read_fault& f : faults)
+    std::fprintf(stderr, "ddfinfo: %s: %s\n", f.dataset.c_str(), fault_text(f).c_str());
+  return !faults.empty();
+}
 
-int run(int argc, char** argv) {
-  int maxgaps = 10;
-  std::string csv, iaga, svg, code = default_iaga_code;
-  std::vector<std::string> names;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (options && a == "--") {
-      options = false;
-    } else if (options && (a == "-h" || a == "--help")) {
-      std::fputs(usage_text, stdout);
-      return 0;
-    } else if (options && (a == "--gaps" || a == "--csv" || a == "--iaga2002" ||
-                           a == "--iaga-code" || a == "--svg")) {
-      if (i + 1 >= argc) return usage("missing value after ", a);
-      const std::string v = argv[++i];
-      if (a == "--gaps") {
-        int n = -1;
-        const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0)
-          return usage("--gaps needs a whole number from 0 on, not ", v);
-        maxgaps = n;
-      } else if (v.empty()) {
-        return usage("empty value after ", a);
-      } else {
-        (a == "--csv" ? csv : a == "--iaga2002" ? iaga : a == "--svg" ? svg : code) = v;
-      }
-    } else if (options && a.size() > 1 && a[0] == '-') {
-      return usage("unknown option ", a);
-    } else {
-      names.push_back(a);
-    }
+// The series of the options' datasets (or of one of them): joined, cut to the
+// window, turned into one-minute values. "" or why not.
+std::string make_series(const options& o, const std::vector<std::string>& names, series& s) {
+  std::string why = join(names, s);
+  if (!why.empty()) return why;
+  why = cut(s, o.from, o.until);
+  if (!why.empty()) return "the window: " + s.name + ": " + why;
+  if (o.minute) {
+    why = to_minutes(s);
+    if (!why.empty()) return "--minute: " + why;
   }
-  if (names.empty()) return usage("no dataset given", "");
-  const bool exports = !csv.empty() || !iaga.empty() || !svg.empty();
-  if (exports && names.size() != 1) return usage("the exports take exactly one dataset", "");
+  return "";
+}
 
+// The summary of each dataset on its own. Returns the exit status.
+int summaries(const options& o) {
   int status = 0;
   bool first = true;
-  for (const std::string& name : names) {
-    iddf d;
-    if (!d.open(name)) {
+  for (const std::string& name : o.datasets) {
+    series s;
+    const std::string why = make_series(o, {name}, s);
+    if (!why.empty()) {
       std::fflush(stdout);
-      std::fprintf(stderr, "ddfinfo: %s: %s (status %d)\n", name.c_str(),
-                   ddf_status_text(d.Status()), d.Status());
+      std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
       status = 1;
       continue;
     }
     if (!first) std::fputs("\n", stdout);
     first = false;
-    write_summary(stdout, d, summarize(d), maxgaps);
-    auto failed = [&]() {
-      for (const auto& c : d.chans)
-        if (c->Status() > 0) return true;
-      return false;
-    };
-    if (failed()) status = 1;
-
-    struct job {
-      const std::string& path;
-      const char* kind;
-      std::function<std::string(std::FILE*)> write;  // "" or why nothing was written
-    };
-    const job jobs[] = {
-        {csv, "CSV",
-         [&](std::FILE* out) {
-           write_csv(out, d);
-           return std::string();
-         }},
-        {iaga, "IAGA-2002", [&](std::FILE* out) { return write_iaga2002(out, d, code); }},
-        {svg, "SVG",
-         [&](std::FILE* out) {
-           write_svg(out, d);
-           return std::string();
-         }},
-    };
-    for (const job& j : jobs) {
-      if (j.path.empty()) continue;
-      const std::string why = export_to(j.path, dataset_files(d), j.write);
-      std::fflush(stdout);
-      if (!why.empty()) {
-        std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", name.c_str(), j.kind,
-                     j.path.c_str(), why.c_str());
-        status = 1;
-      } else if (failed()) {
-        std::fprintf(
-            stderr,
-            "ddfinfo: %s written, with the samples of unreadable data files left undefined\n",
-            j.path.c_str());
-      }
-    }
-    if (std::fflush(stdout) != 0) status = 1;
+    std::vector<read_fault> faults;
+    const std::vector<channel_summary> sums = summarize(s, faults);
+    write_summary(stdout, s, sums, faults, o.maxgaps);
+    if (!faults.empty()) status = 1;
   }
+  return status;
+}
+
+// The day table and the exports of the series of all datasets. Returns the
+// exit status.
+int exports(const options& o) {
+  series s;
+  const std::string why = make_series(o, o.datasets, s);
+  if (!why.empty()) {
+    std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
+    return 1;
+  }
+  for (const value_range& r : o.ranges) {
+    bool found = false;
+    for (const channel_info& c : s.channels) found = found || c.name == r.channel;
+    if (!found) {
+      std::fprintf(stderr, "ddfinfo: --range: no channel is named %s\n", r.channel.c_str());
+      return 1;
+    }
+  }
+  int status = 0;
+  if (o.days) {
+    std::vector<read_fault> faults;
+    const std::string failed = write_days(stdout, s, faults);
+    std::fflush(stdout);
+    if (!failed.empty()) {
+      std::fprintf(stderr, "ddfinfo: --days: %s\n", failed.c_str());
+      status = 1;
+    }
+    if (report_faults(faults)) status = 1;
+  }
+
+  struct job {
+    const std::string& path;
+    const char* kind;
+    // Writes the export: "" or why nothing was written.
+    std::function<std::string(std::FILE*, std::vector<read_fault>&)> write;
+  };
+  const job jobs[] = {
+      {o.csv, "CSV",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         write_csv(out, s, faults);
+         return std::string();
+       }},
+      {o.iaga2002, "IAGA-2002",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         return write_iaga2002(out, s, o.iaga_code, faults);
+       }},
+      {o.svg, "SVG",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         write_svg(out, s, o.ranges, faults);
+         return std::string();
+       }},
+  };
+  const std::string what = s.sources.size() == 1 ? s.name : "the series";
+  auto outcome = [&](const std::string& path, const char* kind, const std::string& failed,
+                     const std::vector<read_fault>& faults) {
+    if (!failed.empty()) {
+      std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", what.c_str(), kind,
+                   path.c_str(), failed.c_str());
+      status = 1;
+    } else if (report_faults(faults)) {
+      std::fprintf(
+          stderr, "ddfinfo: %s written, with the samples of unreadable data files left undefined\n",
+          path.c_str());
+      status = 1;
+    }
+  };
+  for (const job& j : jobs) {
+    if (j.path.empty()) continue;
+    std::vector<read_fault> faults;
+    const std::string failed =
+        export_to(j.path, s.files, [&](std::FILE* out) { return j.write(out, faults); });
+    outcome(j.path, j.kind, failed, faults);
+  }
+  if (!o.ddf.empty()) {
+    std::vector<read_fault> faults;
+    const std::string failed = write_ddf(s, o.ddf, faults);
+    outcome(o.ddf, "ddf dataset", failed, faults);
+  }
+  return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  options o;
+  const std::string why = read_options(argc, argv, o);
+  if (!why.empty()) return usage(why);
+  if (o.help) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("ddfinfo %s\n", DDFINFO_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  int status = o.exports() || o.days ? exports(o) : summaries(o);
+  if (std::fflush(stdout) != 0) status = 1;
   return status;
 }
 

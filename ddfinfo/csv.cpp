@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/grid.h"
-#include "ddfinfo/summary.h"
 #include "ddfinfo/texts.h"
 
 namespace ddfinfo {
@@ -24,26 +22,26 @@ std::string csv_field(const std::string& text) {
 
 }  // namespace
 
-void write_csv(std::FILE* out, iddf& d) {
+void write_csv(std::FILE* out, const series& s, std::vector<read_fault>& faults) {
   std::string title = "time";
-  for (const auto& c : d.chans) title += "," + csv_field(detail::label(*c));
+  for (const channel_info& c : s.channels) title += "," + csv_field(label(c.name, c.unit));
   title += "\n";
   std::fwrite(title.data(), 1, title.size(), out);
 
-  const int dec = decimals(d);
-  const std::size_t nc = d.chans.size();
+  const int dec = decimals(s);
+  const std::size_t nc = s.channels.size();
   const std::size_t most = 40 + nc * 33;  // the longest line
   std::vector<char> buf((std::size_t{1} << 16) + most);
   std::size_t used = 0;
-  grid_reader g(d);
+  series_reader g(s);
   while (g.next()) {
     for (int i = 0; i < g.count(); ++i) {
       char* p = buf.data() + used;
-      p += DT::iso_text(p, point(d, static_cast<long long>(g.first()) + i), dec);
+      p += DT::iso_text(p, point(s, g.first() + i), dec);
       for (std::size_t k = 0; k < nc; ++k) {
         *p++ = ',';
         const double v = g.values(static_cast<int>(k))[i];
-        if (defined(v)) p += value_text(p, v, d.chans[k]->code);
+        if (defined(v)) p += value_text(p, v, s.channels[k].code);
       }
       *p++ = '\n';
       used = static_cast<std::size_t>(p - buf.data());
@@ -54,6 +52,7 @@ void write_csv(std::FILE* out, iddf& d) {
     }
   }
   std::fwrite(buf.data(), 1, used, out);
+  faults = g.faults();
 }
 
 }  // namespace ddfinfo

@@ -8,12 +8,6 @@
 
 namespace ddfinfo {
 
-std::vector<std::string> dataset_files(const iddf& d) {
-  std::vector<std::string> files = {d.basename + iddf::ext};
-  for (const auto& c : d.chans) files.push_back(c->path);
-  return files;
-}
-
 namespace {
 
 // True when target is one of the files.
@@ -32,7 +26,7 @@ std::string export_to(const std::string& path, const std::vector<std::string>& k
                       const std::function<std::string(std::FILE*)>& write) {
   struct stat st;
   const bool there = ::stat(path.c_str(), &st) == 0;
-  if (there && is_one_of(keep, st)) return "it is a file of the dataset itself";
+  if (there && is_one_of(keep, st)) return "it is a file of a source dataset";
   if (there && !S_ISREG(st.st_mode)) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return std::strerror(errno);

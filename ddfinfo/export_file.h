@@ -12,9 +12,6 @@
 
 namespace ddfinfo {
 
-// The files of an open dataset: its header and every channel's data file.
-std::vector<std::string> dataset_files(const iddf& d);
-
 // Writes an export to path with write, which returns "" or why it wrote
 // nothing. A regular file (or a new one) is written under a temporary name
 // beside it and renamed into place only when complete, so a failed export

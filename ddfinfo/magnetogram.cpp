@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/grid.h"
 #include "ddfinfo/magnetogram_axes.h"
 #include "ddfinfo/svg_text.h"
 #include "ddfinfo/texts.h"
+#include "ddfinfo/value_scale.h"
 
 namespace ddfinfo {
 
@@ -32,7 +32,7 @@ namespace {
 // The lowest and highest defined sample of one pixel column of one channel.
 struct column {
   double lo = 0, hi = 0;
-  int ilo = 0, ihi = 0;  // their grid indices
+  long long ilo = 0, ihi = 0;  // their indices
   bool any = false;
 };
 
@@ -43,7 +43,7 @@ struct channel_picture {
   long long defined = 0;  // defined samples
   long long gaps = 0;     // runs of undefined samples
   long long missing = 0;  // undefined samples
-  double lo = 0, hi = 0;  // range of the defined samples
+  value_scale scale;      // the default value scale
 };
 
 // Marks the undefined run [first, end) on the channel's gap bands: at least a
@@ -65,12 +65,12 @@ void add_band(channel_picture& p, long long first, long long end, long long n) {
     p.bands.emplace_back(x0, x1);
 }
 
-std::vector<channel_picture> scan(iddf& d, int ncols) {
-  const int k = d.Channels();
+std::vector<channel_picture> scan(const series& d, int ncols, std::vector<read_fault>& faults) {
+  const int k = static_cast<int>(d.channels.size());
   const long long n = d.length;
   std::vector<channel_picture> pics(static_cast<std::size_t>(k));
   for (channel_picture& p : pics) p.columns.resize(static_cast<std::size_t>(ncols));
-  grid_reader g(d);
+  series_reader g(d);
   while (g.next()) {
     for (int c = 0; c < k; ++c) {
       channel_picture& p = pics[static_cast<std::size_t>(c)];
@@ -88,24 +88,39 @@ std::vector<channel_picture> scan(iddf& d, int ncols) {
         }
         column& col = p.columns[static_cast<std::size_t>(i * ncols / n)];
         if (!col.any) {
-          col = {v[j], v[j], static_cast<int>(i), static_cast<int>(i), true};
+          col = {v[j], v[j], i, i, true};
         } else if (v[j] < col.lo) {
           col.lo = v[j];
-          col.ilo = static_cast<int>(i);
+          col.ilo = i;
         } else if (v[j] > col.hi) {
           col.hi = v[j];
-          col.ihi = static_cast<int>(i);
+          col.ihi = i;
         }
-        if (p.defined == 0) p.lo = p.hi = v[j];
-        p.lo = std::min(p.lo, v[j]);
-        p.hi = std::max(p.hi, v[j]);
+        p.scale.add(v[j]);
         ++p.defined;
       }
     }
   }
   for (channel_picture& p : pics)
     if (p.run >= 0) add_band(p, p.run, n, n);
+  faults = g.faults();
   return pics;
+}
+
+// The second pass of the value scales that need one.
+void refine_scales(const series& d, std::vector<channel_picture>& pics) {
+  std::vector<int> which;
+  for (std::size_t c = 0; c < pics.size(); ++c)
+    if (pics[c].scale.needs_second_pass()) which.push_back(static_cast<int>(c));
+  if (which.empty()) return;
+  series_reader g(d);
+  while (g.next())
+    for (const int c : which) {
+      const double* v = g.values(c);
+      value_scale& scale = pics[static_cast<std::size_t>(c)].scale;
+      for (int j = 0; j < g.count(); ++j)
+        if (defined(v[j]) && std::isfinite(v[j])) scale.add_fine(v[j]);
+    }
 }
 
 // ---------------------------------------------------------------- drawing
@@ -127,12 +142,22 @@ const char* const style =
     ".u{fill:#f7caca}\n"
     ".u1{fill:#eaa0a0}\n"
     ".l{fill:none;stroke:#14213d;stroke-width:1;stroke-linejoin:round}\n"
+    ".o{fill:none;stroke:#d62728;stroke-width:2}\n"
     "</style>\n";
 
+// A mark of a value beyond the scale: a short stroke into the plot from its
+// edge at y (x in tenths), downward from the top edge (into = 1), upward from
+// the bottom one (into = -1).
+void edge_mark(std::string& path, long long x, int y, int into) {
+  put(path, "M");
+  put_tenths(path, x);
+  putf(path, " %dv%d", y, 6 * into);
+}
+
 // The y axis, the trace and the gap marks of one channel in the plot whose
-// top is y.
-void draw_panel(std::string& out, const chan& ch, const channel_picture& p, const axis& a, int y,
-                long long n, bool last) {
+// top is y; fixed, when given, is its value scale.
+void draw_panel(std::string& out, const channel_info& ch, const channel_picture& p, const axis& a,
+                int y, long long n, bool last, const value_range* fixed) {
   put(out, "<g class=\"panel\">\n");
   // The label above the plot: "X [nT]", and on the right what is missing.
   putf(out, "<text class=\"n\" x=\"%d\" y=\"%d\">", left, y - 8);
@@ -164,20 +189,28 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     putf(out, "<text class=\"e\" x=\"%d\" y=\"%d\">no data</text>\n", left + plot_width / 2,
          y + plot_height / 2 + 5);
   } else {
-    // The value range: the defined range and a twentieth of it on either
-    // side; a constant channel gets a thousandth of its value (or 1) around it.
-    double lo = p.lo, hi = p.hi;
-    if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
-      const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
-      lo -= half;
-      hi += half;
+    // The value range: a fixed one as given; else the default scale and a
+    // twentieth of it on either side, a constant channel a thousandth of its
+    // value (or 1) around it.
+    double lo = 0, hi = 0;
+    if (fixed != nullptr) {
+      lo = fixed->min;
+      hi = fixed->max;
     } else {
-      const double pad = (hi - lo) * 0.05;
-      lo -= pad;
-      hi += pad;
+      p.scale.range(lo, hi);
+      if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
+        const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
+        lo -= half;
+        hi += half;
+      } else {
+        const double pad = (hi - lo) * 0.05;
+        lo -= pad;
+        hi += pad;
+      }
     }
+    // Values off the scale are drawn at its edge.
     const auto yof = [&](double v) {
-      return tenths(y + plot_height - (v - lo) / (hi - lo) * plot_height);
+      return tenths(y + plot_height - (std::clamp(v, lo, hi) - lo) / (hi - lo) * plot_height);
     };
     // Horizontal grid lines and the y tick labels.
     const double step = nice_step(hi - lo, 7);
@@ -211,6 +244,7 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     const int ncols = static_cast<int>(p.columns.size());
     const double colw = static_cast<double>(plot_width) / ncols;
     put(out, "<path class=\"l\" d=\"");
+    std::string off_scale;     // the marks of values beyond the scale
     long long px = 0, py = 0;  // the pen, in tenths
     int run = 0;               // columns in the current subpath
     for (int c = 0; c <= ncols; ++c) {
@@ -230,6 +264,8 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
         continue;
       }
       const long long x = tenths(left + (c + 0.5) * colw);
+      if (col->lo < lo) edge_mark(off_scale, x, y + plot_height, -1);
+      if (col->hi > hi) edge_mark(off_scale, x, y, 1);
       const bool low_first = col->ilo <= col->ihi;
       const long long y1 = yof(low_first ? col->lo : col->hi);
       const long long y2 = yof(low_first ? col->hi : col->lo);
@@ -257,6 +293,7 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
       ++run;
     }
     put(out, "\"/>\n");
+    put_path(out, "o", off_scale);
   }
   putf(out, "<rect class=\"f\" x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\"/>\n", left, y,
        plot_width - 1, plot_height - 1);
@@ -265,9 +302,10 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
 
 }  // namespace
 
-void write_svg(std::FILE* out, iddf& d) {
-  const long long n = std::max(0, d.length);
-  const int k = d.Channels();
+void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& ranges,
+               std::vector<read_fault>& faults) {
+  const long long n = std::max(0LL, d.length);
+  const int k = static_cast<int>(d.channels.size());
   const bool nothing = n == 0 || k == 0;
   const int height =
       nothing ? top + empty_height + 40 : top + (k - 1) * panel_step + plot_height + bottom_margin;
@@ -292,7 +330,7 @@ void write_svg(std::FILE* out, iddf& d) {
   put(s, "<tspan dx=\"14\" font-weight=\"normal\">");
   put_escaped(s, common_errors::strfile(d.basename));
   put(s, "</tspan><tspan dx=\"14\" font-weight=\"normal\" fill=\"#555\">");
-  if (!d.date.good())
+  if (!d.start.good())
     put(s, "start undefined");
   else if (n == 0)
     put(s, from);
@@ -327,10 +365,10 @@ void write_svg(std::FILE* out, iddf& d) {
   } else {
     axis a;
     const long long step = d.sampling;
-    a.timed = d.date.good() && step > 0;
+    a.timed = d.start.good() && step > 0;
     if (a.timed) {
       // Held well inside the 64-bit count, so that from + span + step cannot overflow.
-      a.from = d.date - DT::date(0);
+      a.from = d.start - DT::date(0);
       a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
       a.step = time_step(a.span);
     } else {
@@ -339,10 +377,16 @@ void write_svg(std::FILE* out, iddf& d) {
       a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
     }
     const int ncols = static_cast<int>(std::min<long long>(plot_width, n));
-    const std::vector<channel_picture> pics = scan(d, ncols);
-    for (int c = 0; c < k; ++c)
-      draw_panel(s, *d.chans[static_cast<std::size_t>(c)], pics[static_cast<std::size_t>(c)], a,
-                 top + c * panel_step, n, c == k - 1);
+    std::vector<channel_picture> pics = scan(d, ncols, faults);
+    refine_scales(d, pics);
+    for (int c = 0; c < k; ++c) {
+      const channel_info& ch = d.channels[static_cast<std::size_t>(c)];
+      const value_range* fixed = nullptr;
+      for (const value_range& r : ranges)
+        if (r.channel == ch.name) fixed = &r;
+      draw_panel(s, ch, pics[static_cast<std::size_t>(c)], a, top + c * panel_step, n, c == k - 1,
+                 fixed);
+    }
     draw_time_labels(s, a, top + (k - 1) * panel_step + plot_height);
   }
   put(s, "</svg>\n");

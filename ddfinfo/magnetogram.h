@@ -3,13 +3,19 @@
 #define TARVEX_DDFINFO_MAGNETOGRAM_H
 
 #include <cstdio>
+#include <vector>
 
-#include "dataset/ddf.h"
+#include "ddfinfo/options.h"
+#include "ddfinfo/series.h"
 
 namespace ddfinfo {
 
-// One panel per channel over a shared time axis, gaps marked.
-void write_svg(std::FILE* out, iddf& d);
+// One panel per channel over a shared time axis (UT), gaps marked; a
+// channel named in ranges gets that value scale, the others a default one
+// that a few bad samples do not widen (see value_scale.h). The data files
+// that could not be read go to faults.
+void write_svg(std::FILE* out, const series& s, const std::vector<value_range>& ranges,
+               std::vector<read_fault>& faults);
 
 }  // namespace ddfinfo
 

@@ -184,7 +184,7 @@ void draw_time_labels(std::string& out, const axis& a, int y) {
     }
   }
   putf(out, "<text class=\"x\" x=\"%d\" y=\"%d\">%s</text>\n", left + plot_width / 2, y + 50,
-       a.timed ? "time" : "sample index (the start time is undefined)");
+       a.timed ? "time (UT)" : "sample index (the start time is undefined)");
 }
 
 }  // namespace ddfinfo::detail

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ddfinfo/series.h"
+
 namespace ddfinfo::detail {
 
 // The page, in pixels.
@@ -16,9 +18,6 @@ const int plot_height = 150;   // height of one plot
 const int panel_step = 182;    // from one plot's top to the next one's
 const int bottom_margin = 62;  // below the last plot: tick labels, dates, axis title
 const int empty_height = 150;  // the frame drawn when there is nothing to draw
-
-const long long second = 1000000;  // microseconds
-const long long day = 86400 * second;
 
 // The smallest tick step of 1, 2 or 5 times a power of ten that cuts the span
 // into at most `ticks` parts.

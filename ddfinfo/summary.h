@@ -1,20 +1,19 @@
-// The summary of a dataset: its header values and, per channel, the defined
-// samples, their range and mean, and the gaps.
+// The summary of a dataset (or of its window): its header values and, per
+// channel, the defined samples, their range and mean, and the gaps.
 #ifndef TARVEX_DDFINFO_SUMMARY_H
 #define TARVEX_DDFINFO_SUMMARY_H
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
-#include "dataset/ddf.h"
+#include "ddfinfo/series.h"
 
 namespace ddfinfo {
 
 // A run of undefined samples.
 struct gap {
-  int first;  // grid index of the first undefined sample
-  int count;  // undefined samples in the run
+  long long first;  // index of the first undefined sample
+  long long count;  // undefined samples in the run
 };
 inline bool operator==(const gap& a, const gap& b) {
   return a.first == b.first && a.count == b.count;
@@ -25,18 +24,16 @@ struct channel_summary {
   double min = 0, max = 0, sum = 0;
   std::vector<gap> gaps;  // runs of undefined samples, in time order
 };
-// One pass over every channel of an open dataset.
-std::vector<channel_summary> summarize(iddf& d);
+// One pass over every channel of a series; the data files that could not be
+// read go to faults.
+std::vector<channel_summary> summarize(const series& s, std::vector<read_fault>& faults);
 
-// Writes the summary of an open dataset: header values, then per channel its
-// counts, range, mean and gaps (the `maxgaps` longest when there are more;
-// 0 lists them all). Channels with the same gaps share one gap list.
-void write_summary(std::FILE* out, iddf& d, const std::vector<channel_summary>& s, int maxgaps);
-
-namespace detail {
-// "name [unit]", or the name alone when the unit is empty.
-std::string label(const chan& c);
-}  // namespace detail
+// Writes the summary: header values, then per channel its counts, range,
+// mean and gaps (the `maxgaps` longest when there are more; 0 lists them
+// all), and the data files that could not be read. Channels with the same
+// gaps share one gap list.
+void write_summary(std::FILE* out, const series& s, const std::vector<channel_summary>& sums,
+                   const std::vector<read_fault>& faults, int maxgaps);
 
 }  // namespace ddfinfo
 

@@ -1,10 +1,11 @@
+#include "ddfinfo/iaga2002.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "ddfinfo/iaga2002.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
@@ -15,14 +16,15 @@ using fixture::U;
 // file's bytes and sets reason to what write_iaga2002 returned. change, when
 // given, edits the opened dataset before the export.
 std::string export_of(const fixture::dataset& s, const std::string& code, std::string& reason,
-                      void (*change)(iddf&) = nullptr) {
+                      void (*change)(ddfinfo::series&) = nullptr) {
   e2e::tmp_dir t;
   fixture::write(t.work() + "set", s);
-  iddf d(t.work() + "set");
-  if (d.Status() != 0) throw std::runtime_error("cannot open the dataset");
+  ddfinfo::series d = fixture::series_of(t.work() + "set");
   if (change != nullptr) change(d);
-  return fixture::capture(t.out() + "out.sec",
-                          [&](std::FILE* out) { reason = ddfinfo::write_iaga2002(out, d, code); });
+  std::vector<ddfinfo::read_fault> faults;
+  return fixture::capture(t.out() + "out.sec", [&](std::FILE* out) {
+    reason = ddfinfo::write_iaga2002(out, d, code, faults);
+  });
 }
 
 // The lines of a text, line ends dropped.
@@ -117,10 +119,10 @@ TEST(Iaga2002, GoldenFiles) {
 
 TEST(Iaga2002, RefusesWithAReasonAndWritesNothing) {
   struct row {
-    const char* what;       // the case
-    const char* code;       // IAGA code given
-    void (*change)(iddf&);  // edit of the opened tarvex-like dataset
-    const char* reason;     // expected reason
+    const char* what;                  // the case
+    const char* code;                  // IAGA code given
+    void (*change)(ddfinfo::series&);  // edit of the tarvex-like series
+    const char* reason;                // expected reason
   };
   const char* const bad_code = "the IAGA code must be three letters";
   const char* const bad_step =
@@ -132,20 +134,20 @@ TEST(Iaga2002, RefusesWithAReasonAndWritesNothing) {
       {"a blank", "KR ", nullptr, bad_code},
       {"a non-ASCII letter in three bytes", "K\xC3\xB6", nullptr, bad_code},
       {"empty", "", nullptr, bad_code},
-      {"undefined start", "KRV", [](iddf& d) { d.date = DT::date(); },
+      {"undefined start", "KRV", [](ddfinfo::series& d) { d.start = DT::date(); },
        "the dataset start is undefined"},
-      {"1.5 ms", "KRV", [](iddf& d) { d.sampling = DT::time(1500); }, bad_step},
-      {"zero", "KRV", [](iddf& d) { d.sampling = DT::time(0); }, bad_step},
-      {"negative", "KRV", [](iddf& d) { d.sampling = DT::time(-1000000); }, bad_step},
+      {"1.5 ms", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(1500); }, bad_step},
+      {"zero", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(0); }, bad_step},
+      {"negative", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(-1000000); }, bad_step},
       {"no element among the names", "KRV",
-       [](iddf& d) {
+       [](ddfinfo::series& d) {
          const char* names[] = {"XY", "", " Q ", "T"};
-         for (int k = 0; k < 4; ++k) d.chans[static_cast<std::size_t>(k)]->name = names[k];
+         for (int k = 0; k < 4; ++k) d.channels[static_cast<std::size_t>(k)].name = names[k];
        },
        "no channel is named after an IAGA element (X, Y, Z, H, D, E, F, G)"},
       // The date column has four digits of year: 1000-year steps run past 9999.
       {"past the year 9999", "KRV",
-       [](iddf& d) { d.sampling = DT::time(1000LL * 365 * 86400 * 1000000); },
+       [](ddfinfo::series& d) { d.sampling = DT::time(1000LL * 365 * 86400 * 1000000); },
        "the dataset reaches past the year 9999"},
   };
   for (const row& r : rows) {

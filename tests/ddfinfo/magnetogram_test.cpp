@@ -1,10 +1,11 @@
+#include "ddfinfo/magnetogram.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ddfinfo/magnetogram.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +17,7 @@ class Magnetogram : public ::testing::Test {
  protected:
   support::temp_dir tmp{"magnetogram-test"};
   const fs::path dir = tmp.path;
+  std::vector<ddfinfo::value_range> ranges;  // fixed scales
 
   // Writes the dataset as dir/name and returns its magnetogram; with
   // forget_start, of the dataset opened and then given an undefined start (a
@@ -24,12 +26,12 @@ class Magnetogram : public ::testing::Test {
                       bool forget_start = false) {
     const std::string base = (dir / name).string();
     fixture::write(base, s);
-    iddf d(base);
-    EXPECT_EQ(d.Status(), 0) << base;
-    if (forget_start) d.date = DT::date();
-    return fixture::capture(base + ".svg", [&](std::FILE* out) { ddfinfo::write_svg(out, d); });
+    ddfinfo::series d = fixture::series_of(base);
+    if (forget_start) d.start = DT::date();
+    std::vector<ddfinfo::read_fault> faults;
+    return fixture::capture(base + ".svg",
+                            [&](std::FILE* out) { ddfinfo::write_svg(out, d, ranges, faults); });
   }
-
 };
 
 // How often a text occurs in another.
