@@ -247,10 +247,10 @@ void series_reader::read_sources(long long from, int count) {
       }
     }
     touched = true;
+    // A dataset this range has passed is closed at once, its data files
+    // with it; one that reaches on stays open for the next range.
+    if (src.offset + src.length <= from + count) open[j].reset();
   }
-  // A dataset the chunks have passed is closed: its data files with it.
-  for (std::size_t j = 0; j < s.sources.size(); ++j)
-    if (open[j] && s.sources[j].offset + s.sources[j].length <= from + count) open[j].reset();
 }
 
 void series_reader::filter(int count) {

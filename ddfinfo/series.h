@@ -139,7 +139,7 @@ class series_reader {
   std::vector<double> out;
   std::vector<double> raw;                  // minute filter: the source samples of a chunk
   std::vector<double> scratch;              // one channel's samples of one source
-  std::vector<std::unique_ptr<iddf>> open;  // per source: open while the chunks pass it
+  std::vector<std::unique_ptr<iddf>> open;  // per source: open while it reaches past a chunk
   std::vector<bool> given_up;               // per source: its header cannot be read again
   std::vector<read_fault> fault_list;
   std::vector<std::pair<std::size_t, int>> faulted;  // (source, channel index) noted
