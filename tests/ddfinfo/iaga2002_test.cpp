@@ -146,6 +146,9 @@ TEST(Iaga2002, RefusesWithAReasonAndWritesNothing) {
        },
        "no channel is named after an IAGA element (X, Y, Z, H, D, E, F, G)"},
       // The date column has four digits of year: 1000-year steps run past 9999.
+      {"one minute off whole minutes", "KRV",
+       [](ddfinfo::series& d) { d.sampling = DT::time(60000000); },
+       "the grid is not on whole minutes, as minute data needs"},
       {"past the year 9999", "KRV",
        [](ddfinfo::series& d) { d.sampling = DT::time(1000LL * 365 * 86400 * 1000000); },
        "the dataset reaches past the year 9999"},
@@ -195,6 +198,45 @@ TEST(Iaga2002, ElementsFollowTheChannelNames) {
       if (l.compare(0, 3, " # ") == 0 && l.find("not exported") != std::string::npos)
         found = l.substr(3, std::string(r.left_out).size()) == r.left_out;
     EXPECT_EQ(found, *r.left_out != '\0');
+  }
+}
+
+// The sampling gives the Digital Sampling ("second" after every number) and
+// the interval type; filtered minutes name the filter and the sampling of
+// their source.
+TEST(Iaga2002, SamplingAndIntervalType) {
+  struct row {
+    long long sampling;  // microseconds
+    bool filtered;       // filtered one-minute values of one-second samples
+    const char* digital;
+    const char* interval;
+  };
+  const row rows[] = {
+      {500000, false, "0.5 second", "500-millisecond (instantaneous)"},
+      {1000000, false, "1 second", "1-second (instantaneous)"},
+      {60000000, false, "60 second", "1-minute (instantaneous)"},
+      {60000000, true, "1 second", "Filtered 1-minute (00:15-01:45)"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.interval);
+    fixture::dataset s;
+    s.start = "24.03.2023 10:00:00";
+    s.sampling = r.sampling;
+    s.comment = "Pier 2\n\nno baseline.\n";
+    if (r.filtered) s.comment += ddfinfo::filtered_minute_mark;
+    s.channels = {{"X", "nT", 3, 1, 0, {1.0, 2.0}}};
+    std::string reason;
+    const std::vector<std::string> lines = lines_of(export_of(s, "KRV", reason));
+    ASSERT_EQ(reason, "");
+    ASSERT_GT(lines.size(), 15u);
+    EXPECT_EQ(lines[9].substr(24, 44),
+              (std::string(r.digital) + std::string(44, ' ')).substr(0, 44));
+    EXPECT_EQ(lines[10].substr(24, 44),
+              (std::string(r.interval) + std::string(44, ' ')).substr(0, 44));
+    // Every comment ends with a full stop; empty lines and the mark give no record.
+    EXPECT_EQ(lines[12], " # Pier 2.                                                           |");
+    EXPECT_EQ(lines[13], " # no baseline.                                                      |");
+    EXPECT_EQ(lines[14].substr(0, 4), "DATE");
   }
 }
 
