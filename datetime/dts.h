@@ -14,11 +14,14 @@
 
 namespace DT {
 
+// The decimals of a second that a microsecond count has: texts with more
+// decimals than this write this many.
+const int max_decimals = 6;
 // Half a unit of the n-th decimal of a second (n = 0..5), in microseconds:
 // adding rnd[n] before cutting to n decimals rounds half up.
-const int rnd[6] = {500000, 50000, 5000, 500, 50, 5};
+const int rnd[max_decimals] = {500000, 50000, 5000, 500, 50, 5};
 // pwd[w - 1] cuts a microsecond count (0..999999) down to its first w decimals.
-const int pwd[6] = {100000, 10000, 1000, 100, 10, 1};
+const int pwd[max_decimals] = {100000, 10000, 1000, 100, 10, 1};
 // The count of a date-time point that holds no date.
 const long long undefined_date = -1;
 
