@@ -12,8 +12,6 @@ namespace ddfinfo {
 
 namespace {
 
-const int f4 = 3;  // the sample code of the channels written
-
 // The same file, whatever the paths.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -30,7 +28,7 @@ std::string start(ddf& out, const series& s, const std::string& base, const std:
   out.Site(s.site).Latitude(s.latitude).Longitude(s.longitude).Height(s.height);
   out.Comment(comment).Date(s.start).Sampling(s.sampling).Length(static_cast<int>(s.length));
   for (const channel_info& c : s.channels) {
-    chan* ch = out.add(c.number, f4, 0);
+    chan* ch = out.add(c.number, ddf_code::f4, 0);
     if (ch == nullptr) return "two channels have the number " + std::to_string(c.number);
     ch->Name(c.name).Unit(c.unit);
     ch->length = stored;

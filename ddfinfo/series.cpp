@@ -147,7 +147,7 @@ std::string to_minutes(series& s) {
   s.filter_minutes = true;
   s.filtered = true;
   s.digital_sampling = DT::time(second);
-  for (channel_info& c : s.channels) c.code = 3;
+  for (channel_info& c : s.channels) c.code = ddf_code::f4;
   return "";
 }
 

@@ -121,7 +121,7 @@ void write_summary(std::FILE* out, const series& s, const std::vector<channel_su
     const bool any = cs.defined > 0;
     const double mean = any ? cs.sum / static_cast<double>(cs.defined) : UNDEF::undef();
     rows.push_back({std::to_string(c.number), c.name, c.unit,
-                    c.code >= 0 && c.code <= 4 ? chan::cod[c.code] : "-",
+                    ddf_code::is_known(c.code) ? chan::cod[c.code] : "-",
                     std::to_string(cs.defined) + "/" + std::to_string(s.length),
                     percent_text(cs.defined, s.length), any ? value_or(cs.min, c.code, "-") : "-",
                     any ? value_or(cs.max, c.code, "-") : "-", value_or(mean, c.code, "-")});

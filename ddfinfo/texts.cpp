@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "dataset/ddf.h"
+
 namespace ddfinfo {
 
 int value_text(char* out, double v, int code) {
   std::to_chars_result r;
-  if (code == 3)
+  if (code == ddf_code::f4)
     r = std::to_chars(out, out + 31, static_cast<float>(v));
   else
     r = std::to_chars(out, out + 31, v, std::chars_format::general, 10);
