@@ -65,12 +65,12 @@ void add_band(channel_picture& p, long long first, long long end, long long n) {
     p.bands.emplace_back(x0, x1);
 }
 
-std::vector<channel_picture> scan(const series& d, int ncols, std::vector<read_fault>& faults) {
-  const int k = static_cast<int>(d.channels.size());
-  const long long n = d.length;
+std::vector<channel_picture> scan(const series& ser, int ncols, std::vector<read_fault>& faults) {
+  const int k = static_cast<int>(ser.channels.size());
+  const long long n = ser.length;
   std::vector<channel_picture> pics(static_cast<std::size_t>(k));
   for (channel_picture& p : pics) p.columns.resize(static_cast<std::size_t>(ncols));
-  series_reader g(d);
+  series_reader g(ser);
   while (g.next()) {
     for (int c = 0; c < k; ++c) {
       channel_picture& p = pics[static_cast<std::size_t>(c)];
@@ -108,12 +108,12 @@ std::vector<channel_picture> scan(const series& d, int ncols, std::vector<read_f
 }
 
 // The second pass of the value scales that need one.
-void refine_scales(const series& d, std::vector<channel_picture>& pics) {
+void refine_scales(const series& ser, std::vector<channel_picture>& pics) {
   std::vector<int> which;
   for (std::size_t c = 0; c < pics.size(); ++c)
     if (pics[c].scale.needs_second_pass()) which.push_back(static_cast<int>(c));
   if (which.empty()) return;
-  series_reader g(d);
+  series_reader g(ser);
   while (g.next())
     for (const int c : which) {
       const double* v = g.values(c);
@@ -302,10 +302,10 @@ void draw_panel(std::string& out, const channel_info& ch, const channel_picture&
 
 }  // namespace
 
-void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& ranges,
+void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>& ranges,
                std::vector<read_fault>& faults) {
-  const long long n = std::max(0LL, d.length);
-  const int k = static_cast<int>(d.channels.size());
+  const long long n = std::max(0LL, ser.length);
+  const int k = static_cast<int>(ser.channels.size());
   const bool nothing = n == 0 || k == 0;
   const int height =
       nothing ? top + empty_height + 40 : top + (k - 1) * panel_step + plot_height + bottom_margin;
@@ -321,16 +321,18 @@ void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& 
   putf(s, "<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", width, height);
 
   // The title: the site, the file and the time range; below it the sampling.
-  const int dec = decimals(d);
+  const int dec = decimals(ser);
   char from[40], to[40];
-  DT::iso_text(from, point(d, 0), dec);
-  DT::iso_text(to, point(d, n > 0 ? n - 1 : 0), dec);
+  DT::iso_text(from, point(ser, 0), dec);
+  DT::iso_text(to, point(ser, n > 0 ? n - 1 : 0), dec);
   putf(s, "<text class=\"t\" x=\"%d\" y=\"34\">", left);
-  put_escaped(s, d.site.empty() ? std::string("(no site)") : d.site);
+  put_escaped(s, ser.site.empty() ? std::string("(no site)") : ser.site);
   put(s, "<tspan dx=\"14\" font-weight=\"normal\">");
-  put_escaped(s, common_errors::strfile(d.basename));
+  put_escaped(s, common_errors::strfile(ser.basename));
+  if (ser.sources.size() > 1)
+    putf(s, " and %zu more dataset%s", ser.sources.size() - 1, ser.sources.size() == 2 ? "" : "s");
   put(s, "</tspan><tspan dx=\"14\" font-weight=\"normal\" fill=\"#555\">");
-  if (!d.start.good())
+  if (!ser.start.good())
     put(s, "start undefined");
   else if (n == 0)
     put(s, from);
@@ -339,17 +341,17 @@ void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& 
   put(s, "</tspan></text>\n");
   putf(s, "<text class=\"s\" x=\"%d\" y=\"54\">", left);
   putf(s, "sampling ");
-  put_span(s, d.sampling);
+  put_span(s, ser.sampling);
   putf(s, ", %lld sample%s, %d channel%s", n, n == 1 ? "" : "s", k, k == 1 ? "" : "s");
-  if (!d.latitude.empty() || !d.longitude.empty()) {
+  if (!ser.latitude.empty() || !ser.longitude.empty()) {
     put(s, ", latitude ");
-    put_escaped(s, d.latitude);
+    put_escaped(s, ser.latitude);
     put(s, ", longitude ");
-    put_escaped(s, d.longitude);
+    put_escaped(s, ser.longitude);
   }
-  if (!d.comment.empty()) {
+  if (!ser.comment.empty()) {
     put(s, ", ");
-    put_escaped(s, d.comment);
+    put_escaped(s, ser.comment);
   }
   put(s, "</text>\n");
   // The key of the gap marks.
@@ -364,11 +366,11 @@ void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& 
          top + empty_height / 2 + 5, n == 0 ? "no samples" : "no channels");
   } else {
     axis a;
-    const long long step = d.sampling;
-    a.timed = d.start.good() && step > 0;
+    const long long step = ser.sampling;
+    a.timed = ser.start.good() && step > 0;
     if (a.timed) {
       // Held well inside the 64-bit count, so that from + span + step cannot overflow.
-      a.from = d.start - DT::date(0);
+      a.from = ser.start - DT::date(0);
       a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
       a.step = time_step(a.span);
     } else {
@@ -377,10 +379,10 @@ void write_svg(std::FILE* out, const series& d, const std::vector<value_range>& 
       a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
     }
     const int ncols = static_cast<int>(std::min<long long>(plot_width, n));
-    std::vector<channel_picture> pics = scan(d, ncols, faults);
-    refine_scales(d, pics);
+    std::vector<channel_picture> pics = scan(ser, ncols, faults);
+    refine_scales(ser, pics);
     for (int c = 0; c < k; ++c) {
-      const channel_info& ch = d.channels[static_cast<std::size_t>(c)];
+      const channel_info& ch = ser.channels[static_cast<std::size_t>(c)];
       const value_range* fixed = nullptr;
       for (const value_range& r : ranges)
         if (r.channel == ch.name) fixed = &r;
