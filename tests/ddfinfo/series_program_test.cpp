@@ -245,4 +245,24 @@ TEST_F(SeriesProgram, RefusalsAndVersion) {
   EXPECT_EQ(r.out, "ddfinfo 1.0.0\n");
 }
 
+// A data file that cannot be read: the export is written with its samples
+// undefined, the file is named, and the status is 1.
+TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
+  fixture::dataset small = day("24.03.2023", 0);
+  for (auto& c : small.channels) c.values.resize(3);
+  const std::string a = t.out() + "a";
+  fixture::write(a, small);
+  std::remove((a + ".2").c_str());
+  const std::string csv = t.path + "/a.csv";
+  const e2e::result r = ddfinfo(t, {"--csv", csv, a});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ddfinfo: " + a + ": channel 2 (Y): the data file cannot be opened: " + a +
+                       ".2\nddfinfo: " + csv +
+                       " written, with the samples of unreadable data files left undefined\n");
+  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].substr(0, 20), "2023-03-24 00:00:00,");
+  EXPECT_NE(lines[1].find(",,"), std::string::npos) << lines[1];
+}
+
 }  // namespace
