@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ddfinfo/minute_filter.h"
+#include "ddfinfo/texts.h"
 
 namespace ddfinfo {
 
@@ -11,10 +12,6 @@ const char* const filtered_minute_mark =
     "Filtered 1-minute values (00:15-01:45) from 1 second samples";
 
 namespace {
-
-std::string label(const std::string& name, const std::string& unit) {
-  return unit.empty() ? name : name + " [" + unit + "]";
-}
 
 // True when one line of text (line ends "\n" or "\r\n") is exactly line.
 bool has_line(const std::string& text, const std::string& line) {
