@@ -74,6 +74,7 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   const std::string base = name.basename;
   if (!s.start.good()) return "the start is undefined";
   if (s.sampling <= 0) return "the sampling is not positive";
+  if (s.length <= 0) return "the series has no samples";
   if (s.length > INT_MAX) return "the series is longer than a dataset can be";
   std::vector<std::string> targets = {base + iddf::ext};
   for (const channel_info& c : s.channels) targets.push_back(data_file(base, c.number));
