@@ -1,16 +1,17 @@
 // The IAGA-2002 exchange format: fixed 70-character records. Twelve header
 // records, optional comment records, one column header, then one data record
 // per grid index with exactly four elements.
+#include "ddfinfo/iaga2002.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "ddfinfo/ddfinfo.h"
+#include "datetime/ascii.h"
 
-namespace info {
+namespace ddfinfo {
 
 // Three letters no observatory holds: the file says that no code was given.
 const char* const default_iaga_code = "XXX";
@@ -25,6 +26,9 @@ const char* const elements = "XYZHDEFG";  // channel names that stand for an ele
 // Marks the format's reserved values.
 const char* const missing = "  99999.00";     // a sample that is not there
 const char* const unrecorded = "  88888.00";  // an element no channel holds
+
+// The interval type of one-minute values made by the standard filter.
+const char* const filtered_minute_type = "Filtered 1-minute (00:15-01:45)";
 
 bool blank(char c) {
   return c == ' ' || c == '\t';
@@ -67,19 +71,23 @@ void comment_record(std::string& out, const std::string& text) {
   out += " |\n";
 }
 
-// Comment records of a text: every line end starts a new record; a line longer
-// than the column wraps at its last blank that fits, and a word longer than the
-// column is cut hard. Lines are made printable first, so a tab is a '?', not a
-// blank.
+// Comment records of a text: every line of it is one comment, and ends with a
+// full stop (added when missing), since readers join comment records until
+// one ends with "."; a line longer than the column wraps at its last blank
+// that fits, and a word longer than the column is cut hard. Lines are made
+// printable first, so a tab is a '?', not a blank. Empty lines and the line
+// that marks filtered one-minute values (the header says that) give no record.
 void comment_records(std::string& out, const std::string& text) {
   const std::size_t width = comment_width;
   std::size_t at = 0;
   for (;;) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
-    std::string line = printable(text.substr(at, end - at));
+    std::string line = text.substr(at, end - at);
+    if (line == filtered_minute_mark) line.clear();
+    line = printable(line);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (line.empty()) comment_record(out, "");
+    if (!line.empty() && line.back() != '.') line += '.';
     while (!line.empty()) {
       std::size_t cut = line.size();  // characters of this record
       std::size_t next = cut;         // where the rest starts
@@ -98,7 +106,6 @@ void comment_records(std::string& out, const std::string& text) {
     }
     if (end == text.size()) break;
     at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);  // "\r\n" is one line end
-    if (at == text.size()) break;  // a closing line end opens no empty record
   }
 }
 
@@ -188,36 +195,49 @@ void time_text(char* out, const int f[7]) {
 
 }  // namespace
 
-std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
-  // The code: three ASCII letters, written in capitals.
-  if (code.size() != 3) return "the IAGA code must be three letters";
-  std::string iaga = code;
-  for (char& c : iaga) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return "the IAGA code must be three letters";
+bool iaga_code(const std::string& text, std::string& code) {
+  if (text.size() != 3) return false;
+  code = text;
+  for (char& c : code) {
+    c = ascii::to_upper(c);
+    if (!ascii::is_upper(c)) return false;
   }
-  if (!d.date.good()) return "the dataset start is undefined";
+  return true;
+}
+
+std::string write_iaga2002(std::FILE* out, const series& s, const std::string& code,
+                           std::vector<read_fault>& faults) {
+  std::string iaga;
+  if (!iaga_code(code, iaga)) return "the IAGA code must be three letters";
+  if (!s.start.good()) return "the dataset start is undefined";
   // Data records carry the time to the millisecond. A start with a finer
   // fraction is written cut to the millisecond, as every time text is.
-  const long long step = d.sampling;  // microseconds
+  const long long step = s.sampling;  // microseconds
   if (step <= 0 || step % 1000 != 0)
     return "the sampling interval is not a positive whole number of milliseconds";
   const long long ms = step / 1000;
+  const long long digital = s.digital_sampling;  // microseconds
+  if (digital <= 0 || digital % 1000 != 0)
+    return "the digital sampling is not a positive whole number of milliseconds";
   // The date column has four digits of year.
-  if (d.length > 0) {
+  if (s.length > 0) {
     int f[7];
-    if (!point(d, d.length - 1).get(f) || f[2] > 9999)
+    if (!point(s, s.length - 1).get(f) || f[2] > 9999)
       return "the dataset reaches past the year 9999";
   }
+  // One-minute data is stamped hh:mm:00.000.
+  if (step % minute == 0 && (s.start - DT::date(0)) % minute != 0)
+    return "the grid is not on whole minutes, as minute data needs";
 
   // The first channel named after each element letter.
   int holder[8];
   std::fill(holder, holder + 8, -1);
   bool any = false;
-  for (int k = 0; k < d.Channels(); ++k) {
-    const std::string name = trim(d.chans[static_cast<std::size_t>(k)]->name);
+  const int channels = static_cast<int>(s.channels.size());
+  for (int k = 0; k < channels; ++k) {
+    const std::string name = trim(s.channels[static_cast<std::size_t>(k)].name);
     if (name.size() != 1) continue;
-    const char* p = std::strchr(elements, std::toupper(static_cast<unsigned char>(name[0])));
+    const char* p = std::strchr(elements, ascii::to_upper(name[0]));
     if (p == nullptr || *p == '\0') continue;
     any = true;
     const auto e = static_cast<std::size_t>(p - elements);
@@ -241,9 +261,9 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
   // Channels left out: not an element, a later channel of the same letter, or
   // an element outside the orientation (D beside E, H beside X, ...).
   std::string left_out;
-  for (int k = 0; k < d.Channels(); ++k) {
+  for (int k = 0; k < channels; ++k) {
     if (std::find(column_of, column_of + 4, k) != column_of + 4) continue;
-    const std::string name = trim(d.chans[static_cast<std::size_t>(k)]->name);
+    const std::string name = trim(s.channels[static_cast<std::size_t>(k)].name);
     left_out += left_out.empty() ? "Channels not exported: " : ", ";
     left_out += name.empty() ? "(no name)" : name;
   }
@@ -251,19 +271,19 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
 
   std::string head;
   header_record(head, "Format", "IAGA-2002");
-  header_record(head, "Source of Data", d.site);
-  header_record(head, "Station Name", d.site);
+  header_record(head, "Source of Data", s.site);
+  header_record(head, "Station Name", s.site);
   header_record(head, "IAGA Code", iaga);
-  header_record(head, "Geodetic Latitude", coordinate(d.latitude, false));
-  header_record(head, "Geodetic Longitude", coordinate(d.longitude, true));
-  header_record(head, "Elevation", trim(d.height));
+  header_record(head, "Geodetic Latitude", coordinate(s.latitude, false));
+  header_record(head, "Geodetic Longitude", coordinate(s.longitude, true));
+  header_record(head, "Elevation", trim(s.height));
   header_record(head, "Reported", reported);
   header_record(head, "Sensor Orientation", orientation);
-  header_record(head, "Digital Sampling", seconds_text(ms) + (ms == 1000 ? " second" : " seconds"));
-  header_record(head, "Data Interval Type", interval_type(ms));
+  header_record(head, "Digital Sampling", seconds_text(digital / 1000) + " second");
+  header_record(head, "Data Interval Type",
+                s.filtered && ms == 60000 ? filtered_minute_type : interval_type(ms));
   header_record(head, "Data Type", "Variation");
-  // A comment of blanks and line ends only gives no record.
-  if (d.comment.find_first_not_of(" \t\r\n") != std::string::npos) comment_records(head, d.comment);
+  comment_records(head, s.comment);
   if (!left_out.empty()) comment_records(head, left_out);
   head += "DATE       TIME         DOY  ";
   for (int j = 0; j < 4; ++j) {
@@ -276,13 +296,13 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
   // Data records, formatted a block at a time into one buffer.
   const int per_block = 1024;
   std::vector<char> block(static_cast<std::size_t>(per_block) * (record + 1));
-  grid_reader grid(d);
+  series_reader grid(s);
   while (grid.next()) {
     int filled = 0;
     for (int i = 0; i < grid.count(); ++i) {
       char* r = block.data() + static_cast<std::size_t>(filled) * (record + 1);
       int f[7];
-      point(d, grid.first() + i).get(f);  // a good point: the start is defined
+      point(s, grid.first() + i).get(f);  // a good point: the start is defined
       time_text(r, f);
       std::memset(r + 27, ' ', 3);
       for (int j = 0; j < 4; ++j) {
@@ -301,7 +321,8 @@ std::string write_iaga2002(std::FILE* out, iddf& d, const std::string& code) {
     if (filled > 0)
       std::fwrite(block.data(), 1, static_cast<std::size_t>(filled) * (record + 1), out);
   }
+  faults = grid.faults();
   return "";
 }
 
-}  // namespace info
+}  // namespace ddfinfo

@@ -6,6 +6,8 @@
 // plot's width, not on the dataset's length. A dataset whose start is
 // undefined (or whose sampling is not positive) is drawn against the sample
 // index instead of time.
+#include "ddfinfo/magnetogram.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,232 +16,23 @@
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/magnetogram_axes.h"
+#include "ddfinfo/svg_text.h"
+#include "ddfinfo/texts.h"
+#include "ddfinfo/value_scale.h"
 
-namespace info {
+namespace ddfinfo {
+
+using namespace detail;  // the layout, the axes and the SVG text helpers
 
 namespace {
-
-// The page, in pixels.
-const int width = 1200;
-const int left = 90;           // left edge of the plots; the y labels sit before it
-const int plot_width = 1080;   // pixel columns of a plot
-const int top = 92;            // top edge of the first plot
-const int plot_height = 150;   // height of one plot
-const int panel_step = 182;    // from one plot's top to the next one's
-const int bottom_margin = 62;  // below the last plot: tick labels, dates, axis title
-const int empty_height = 150;  // the frame drawn when there is nothing to draw
-
-const long long second = 1000000;  // microseconds
-const long long day = 86400 * second;
-
-// ---------------------------------------------------------------- text
-
-void put(std::string& out, const char* text) {
-  out += text;
-}
-
-// Appends printf output; every text written here is short.
-__attribute__((format(printf, 2, 3))) void putf(std::string& out, const char* format, ...) {
-  char buf[200];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
-}
-
-// Appends a text from the dataset: bytes outside printable ASCII become '?'
-// (names need not be UTF-8), and the XML specials are escaped.
-void put_escaped(std::string& out, const std::string& text) {
-  for (const char ch : text) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += (b < 0x20 || b > 0x7e) ? '?' : ch;
-    }
-  }
-}
-
-// Appends a coordinate given in tenths of a pixel: "12", "12.5", "-0.5".
-void put_tenths(std::string& out, long long tenths) {
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%lld", tenths / 10);
-  out.append(buf, static_cast<std::size_t>(n));
-  if (tenths % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
-  }
-}
-
-// Pixels to tenths, held within a million pixels (absurd values still give
-// a well-formed file).
-long long tenths(double pixels) {
-  if (!(pixels > -1e6)) return -10000000;
-  if (!(pixels < 1e6)) return 10000000;
-  return std::llround(pixels * 10);
-}
-
-// Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
-void put_span(std::string& out, long long us) {
-  if (us < 0) {
-    out += '-';
-    us = us == LLONG_MIN ? LLONG_MAX : -us;
-  }
-  putf(out, "%lld", us / second);
-  if (us % second != 0) {
-    char frac[8];
-    std::snprintf(frac, sizeof frac, "%06lld", us % second);
-    int len = 6;
-    while (frac[len - 1] == '0') --len;
-    out += '.';
-    out.append(frac, static_cast<std::size_t>(len));
-  }
-  out += " s";
-}
-
-// ---------------------------------------------------------------- the y axis
-
-// The smallest tick step of 1, 2 or 5 times a power of ten that cuts the span
-// into at most `ticks` parts.
-double nice_step(double span, double ticks) {
-  const double raw = span / ticks;
-  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0})
-    if (m * mag >= raw * 0.999) return m * mag;
-  return 10 * mag;
-}
-
-// Writes the text of a y tick value for a given step into out: fixed
-// decimals as the step needs them, or for very large or very small values as
-// many significant digits as tell neighbouring ticks apart.
-void tick_value(char* out, double v, double step) {
-  const int step_digit = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-  if (std::fabs(v) < 1e9 && step_digit >= -6) {
-    std::snprintf(out, 32, "%.*f", std::max(0, -step_digit), v);
-    return;
-  }
-  const int digit = v == 0 ? step_digit : static_cast<int>(std::floor(std::log10(std::fabs(v))));
-  std::snprintf(out, 32, "%.*g", std::clamp(digit - step_digit + 1, 1, 17), v);
-}
-
-// ---------------------------------------------------------------- the time axis
-
-// The tick steps of the time axis, in microseconds; after the last one, 1, 2
-// and 5 times a power of ten days.
-const long long time_steps[] = {1,
-                                2,
-                                5,
-                                10,
-                                20,
-                                50,
-                                100,
-                                200,
-                                500,
-                                1000,
-                                2000,
-                                5000,
-                                10000,
-                                20000,
-                                50000,
-                                100000,
-                                200000,
-                                500000,
-                                second,
-                                2 * second,
-                                5 * second,
-                                10 * second,
-                                15 * second,
-                                30 * second,
-                                60 * second,
-                                120 * second,
-                                300 * second,
-                                600 * second,
-                                900 * second,
-                                1800 * second,
-                                3600 * second,
-                                7200 * second,
-                                10800 * second,
-                                21600 * second,
-                                43200 * second,
-                                day,
-                                2 * day,
-                                7 * day};
-const double most_ticks = 24;  // a day gets a tick every hour
-
-long long time_step(long long span) {
-  for (const long long s : time_steps)
-    if (static_cast<double>(span) / static_cast<double>(s) <= most_ticks) return s;
-  for (long long s = 10 * day; s <= LLONG_MAX / 50; s *= 10)
-    for (const long long m : {1, 2, 5})
-      if (static_cast<double>(span) / static_cast<double>(m * s) <= most_ticks) return m * s;
-  return LLONG_MAX / 4;
-}
-
-// What the x axis shows: times (microseconds since the date epoch) or, when
-// the start is undefined, sample indices. Both map linearly onto the plot:
-// the plot spans [from, from + span), one sampling step per sample.
-// Integer counts: a double would lose single microseconds of a date.
-struct axis {
-  bool timed;
-  long long from;
-  long long span;                                                      // above 0
-  long long step;                                                      // between ticks, above 0
-  long long first() const { return (from + step - 1) / step * step; }  // from is not negative
-  long long end() const { return from + span; }
-  double x(long long v) const {
-    return left + static_cast<double>(v - from) / static_cast<double>(span) * plot_width;
-  }
-  bool midnight(long long v) const { return timed && step < day && v % day == 0; }
-};
-
-// The text of a time tick: "hh:mm", with seconds and decimals as the step
-// needs them, or the date for steps of a day and more.
-int time_label(char* out, long long t, long long step) {
-  char iso[40];
-  int decimals = 0;
-  for (long long s = step; s < second && decimals < 6; s *= 10) ++decimals;
-  const int n = iso_text(iso, DT::date(t), decimals);
-  if (n == 0) {
-    out[0] = '\0';
-    return 0;
-  }
-  if (step >= day) {
-    std::memcpy(out, iso, 10);
-    out[10] = '\0';
-    return 10;
-  }
-  const int len = step >= 60 * second ? 5 : n - 11;
-  std::memcpy(out, iso + 11, static_cast<std::size_t>(len));
-  out[len] = '\0';
-  return len;
-}
 
 // ---------------------------------------------------------------- one pass
 
 // The lowest and highest defined sample of one pixel column of one channel.
 struct column {
   double lo = 0, hi = 0;
-  int ilo = 0, ihi = 0;  // their grid indices
+  long long ilo = 0, ihi = 0;  // their indices
   bool any = false;
 };
 
@@ -250,7 +43,7 @@ struct channel_picture {
   long long defined = 0;  // defined samples
   long long gaps = 0;     // runs of undefined samples
   long long missing = 0;  // undefined samples
-  double lo = 0, hi = 0;  // range of the defined samples
+  value_scale scale;      // the default value scale
 };
 
 // Marks the undefined run [first, end) on the channel's gap bands: at least a
@@ -272,12 +65,12 @@ void add_band(channel_picture& p, long long first, long long end, long long n) {
     p.bands.emplace_back(x0, x1);
 }
 
-std::vector<channel_picture> scan(iddf& d, int ncols) {
-  const int k = d.Channels();
-  const long long n = d.length;
+std::vector<channel_picture> scan(const series& ser, int ncols, std::vector<read_fault>& faults) {
+  const int k = static_cast<int>(ser.channels.size());
+  const long long n = ser.length;
   std::vector<channel_picture> pics(static_cast<std::size_t>(k));
   for (channel_picture& p : pics) p.columns.resize(static_cast<std::size_t>(ncols));
-  grid_reader g(d);
+  series_reader g(ser);
   while (g.next()) {
     for (int c = 0; c < k; ++c) {
       channel_picture& p = pics[static_cast<std::size_t>(c)];
@@ -295,24 +88,39 @@ std::vector<channel_picture> scan(iddf& d, int ncols) {
         }
         column& col = p.columns[static_cast<std::size_t>(i * ncols / n)];
         if (!col.any) {
-          col = {v[j], v[j], static_cast<int>(i), static_cast<int>(i), true};
+          col = {v[j], v[j], i, i, true};
         } else if (v[j] < col.lo) {
           col.lo = v[j];
-          col.ilo = static_cast<int>(i);
+          col.ilo = i;
         } else if (v[j] > col.hi) {
           col.hi = v[j];
-          col.ihi = static_cast<int>(i);
+          col.ihi = i;
         }
-        if (p.defined == 0) p.lo = p.hi = v[j];
-        p.lo = std::min(p.lo, v[j]);
-        p.hi = std::max(p.hi, v[j]);
+        p.scale.add(v[j]);
         ++p.defined;
       }
     }
   }
   for (channel_picture& p : pics)
     if (p.run >= 0) add_band(p, p.run, n, n);
+  faults = g.faults();
   return pics;
+}
+
+// The second pass of the value scales that need one.
+void refine_scales(const series& ser, std::vector<channel_picture>& pics) {
+  std::vector<int> which;
+  for (std::size_t c = 0; c < pics.size(); ++c)
+    if (pics[c].scale.needs_second_pass()) which.push_back(static_cast<int>(c));
+  if (which.empty()) return;
+  series_reader g(ser);
+  while (g.next())
+    for (const int c : which) {
+      const double* v = g.values(c);
+      value_scale& scale = pics[static_cast<std::size_t>(c)].scale;
+      for (int j = 0; j < g.count(); ++j)
+        if (defined(v[j]) && std::isfinite(v[j])) scale.add_fine(v[j]);
+    }
 }
 
 // ---------------------------------------------------------------- drawing
@@ -334,95 +142,22 @@ const char* const style =
     ".u{fill:#f7caca}\n"
     ".u1{fill:#eaa0a0}\n"
     ".l{fill:none;stroke:#14213d;stroke-width:1;stroke-linejoin:round}\n"
+    ".o{fill:none;stroke:#d62728;stroke-width:2}\n"
     "</style>\n";
 
-// A path element of a class, unless its data is empty.
-void put_path(std::string& out, const char* cls, const std::string& data) {
-  if (data.empty()) return;
-  put(out, "<path class=\"");
-  put(out, cls);
-  put(out, "\" d=\"");
-  out += data;
-  put(out, "\"/>\n");
-}
-
-// A crisp one-pixel line at a coordinate: the middle of its pixel.
-long long crisp(double pixels) {
-  return static_cast<long long>(std::floor(pixels)) * 10 + 5;
-}
-
-// The vertical grid lines (midnights darker) and, when ticks is true, the
-// tick marks under the plot whose top is y.
-void draw_time_grid(std::string& out, const axis& a, int y, bool ticks) {
-  std::string light, dark, marks;
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const long long x = crisp(a.x(v) - (v == a.end() ? 1 : 0));
-    std::string& line = a.midnight(v) ? dark : light;
-    put(line, "M");
-    put_tenths(line, x);
-    putf(line, " %dV%d", y, y + plot_height);
-    if (ticks) {
-      put(marks, "M");
-      put_tenths(marks, x);
-      putf(marks, " %dv5", y + plot_height);
-    }
-  }
-  put_path(out, "g", light);
-  put_path(out, "m", dark);
-  put_path(out, "k", marks);
-}
-
-// The tick labels under the plot whose bottom is y, the dates under them, and
-// the axis title.
-void draw_time_labels(std::string& out, const axis& a, int y) {
-  const double spacing = static_cast<double>(a.step) / static_cast<double>(a.span) * plot_width;
-  char text[48];
-  // Every tick is labelled when the widest label fits between two ticks,
-  // else every second, fifth, ... one.
-  int widest = 0;
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const int n =
-        a.timed ? time_label(text, v, a.step) : std::snprintf(text, sizeof text, "%lld", v);
-    widest = std::max(widest, n);
-  }
-  const double room = widest * 6.5 + 12;
-  long long every = 1;
-  for (const long long e : {1, 2, 3, 4, 6, 12, 24, 48, 96}) {
-    every = e;
-    if (spacing * static_cast<double>(e) >= room) break;
-  }
-  double last_date = -1e9;  // x of the last date written
-  for (long long v = a.first(); v <= a.end(); v += a.step) {
-    const long long index = v / a.step;
-    const bool midnight = a.midnight(v);
-    if (index % every != 0 && !midnight) continue;
-    const double x = a.x(v);
-    if (a.timed)
-      time_label(text, v, a.step);
-    else
-      std::snprintf(text, sizeof text, "%lld", v);
-    put(out, "<text class=\"x\" x=\"");
-    put_tenths(out, tenths(x));
-    putf(out, "\" y=\"%d\">%s</text>\n", y + 18, text);
-    // The date under the first labelled tick and under every midnight.
-    if (a.timed && a.step < day && (midnight || last_date < -1e8) && x - last_date > 90) {
-      char iso[40];
-      iso_text(iso, DT::date(v), 0);
-      iso[10] = '\0';
-      put(out, "<text class=\"x\" x=\"");
-      put_tenths(out, tenths(x));
-      putf(out, "\" y=\"%d\">%s</text>\n", y + 32, iso);
-      last_date = x;
-    }
-  }
-  putf(out, "<text class=\"x\" x=\"%d\" y=\"%d\">%s</text>\n", left + plot_width / 2, y + 50,
-       a.timed ? "time" : "sample index (the start time is undefined)");
+// A mark of a value beyond the scale: a short stroke into the plot from its
+// edge at y (x in tenths), downward from the top edge (into = 1), upward from
+// the bottom one (into = -1).
+void edge_mark(std::string& path, long long x, int y, int into) {
+  put(path, "M");
+  put_tenths(path, x);
+  putf(path, " %dv%d", y, 6 * into);
 }
 
 // The y axis, the trace and the gap marks of one channel in the plot whose
-// top is y.
-void draw_panel(std::string& out, const chan& ch, const channel_picture& p, const axis& a, int y,
-                long long n, bool last) {
+// top is y; fixed, when given, is its value scale.
+void draw_panel(std::string& out, const channel_info& ch, const channel_picture& p, const axis& a,
+                int y, long long n, bool last, const value_range* fixed) {
   put(out, "<g class=\"panel\">\n");
   // The label above the plot: "X [nT]", and on the right what is missing.
   putf(out, "<text class=\"n\" x=\"%d\" y=\"%d\">", left, y - 8);
@@ -454,20 +189,28 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     putf(out, "<text class=\"e\" x=\"%d\" y=\"%d\">no data</text>\n", left + plot_width / 2,
          y + plot_height / 2 + 5);
   } else {
-    // The value range: the defined range and a twentieth of it on either
-    // side; a constant channel gets a thousandth of its value (or 1) around it.
-    double lo = p.lo, hi = p.hi;
-    if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
-      const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
-      lo -= half;
-      hi += half;
+    // The value range: a fixed one as given; else the default scale and a
+    // twentieth of it on either side, a constant channel a thousandth of its
+    // value (or 1) around it.
+    double lo = 0, hi = 0;
+    if (fixed != nullptr) {
+      lo = fixed->min;
+      hi = fixed->max;
     } else {
-      const double pad = (hi - lo) * 0.05;
-      lo -= pad;
-      hi += pad;
+      p.scale.range(lo, hi);
+      if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
+        const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
+        lo -= half;
+        hi += half;
+      } else {
+        const double pad = (hi - lo) * 0.05;
+        lo -= pad;
+        hi += pad;
+      }
     }
+    // Values off the scale are drawn at its edge.
     const auto yof = [&](double v) {
-      return tenths(y + plot_height - (v - lo) / (hi - lo) * plot_height);
+      return tenths(y + plot_height - (std::clamp(v, lo, hi) - lo) / (hi - lo) * plot_height);
     };
     // Horizontal grid lines and the y tick labels.
     const double step = nice_step(hi - lo, 7);
@@ -501,6 +244,7 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
     const int ncols = static_cast<int>(p.columns.size());
     const double colw = static_cast<double>(plot_width) / ncols;
     put(out, "<path class=\"l\" d=\"");
+    std::string off_scale;     // the marks of values beyond the scale
     long long px = 0, py = 0;  // the pen, in tenths
     int run = 0;               // columns in the current subpath
     for (int c = 0; c <= ncols; ++c) {
@@ -520,6 +264,8 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
         continue;
       }
       const long long x = tenths(left + (c + 0.5) * colw);
+      if (col->lo < lo) edge_mark(off_scale, x, y + plot_height, -1);
+      if (col->hi > hi) edge_mark(off_scale, x, y, 1);
       const bool low_first = col->ilo <= col->ihi;
       const long long y1 = yof(low_first ? col->lo : col->hi);
       const long long y2 = yof(low_first ? col->hi : col->lo);
@@ -547,6 +293,7 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
       ++run;
     }
     put(out, "\"/>\n");
+    put_path(out, "o", off_scale);
   }
   putf(out, "<rect class=\"f\" x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\"/>\n", left, y,
        plot_width - 1, plot_height - 1);
@@ -555,9 +302,10 @@ void draw_panel(std::string& out, const chan& ch, const channel_picture& p, cons
 
 }  // namespace
 
-void write_svg(std::FILE* out, iddf& d) {
-  const long long n = std::max(0, d.length);
-  const int k = d.Channels();
+void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>& ranges,
+               std::vector<read_fault>& faults) {
+  const long long n = std::max(0LL, ser.length);
+  const int k = static_cast<int>(ser.channels.size());
   const bool nothing = n == 0 || k == 0;
   const int height =
       nothing ? top + empty_height + 40 : top + (k - 1) * panel_step + plot_height + bottom_margin;
@@ -573,16 +321,18 @@ void write_svg(std::FILE* out, iddf& d) {
   putf(s, "<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", width, height);
 
   // The title: the site, the file and the time range; below it the sampling.
-  const int dec = decimals(d);
+  const int dec = decimals(ser);
   char from[40], to[40];
-  iso_text(from, point(d, 0), dec);
-  iso_text(to, point(d, n > 0 ? n - 1 : 0), dec);
+  DT::iso_text(from, point(ser, 0), dec);
+  DT::iso_text(to, point(ser, n > 0 ? n - 1 : 0), dec);
   putf(s, "<text class=\"t\" x=\"%d\" y=\"34\">", left);
-  put_escaped(s, d.site.empty() ? std::string("(no site)") : d.site);
+  put_escaped(s, ser.site.empty() ? std::string("(no site)") : ser.site);
   put(s, "<tspan dx=\"14\" font-weight=\"normal\">");
-  put_escaped(s, common_errors::strfile(d.basename));
+  put_escaped(s, common_errors::strfile(ser.basename));
+  if (ser.sources.size() > 1)
+    putf(s, " and %zu more dataset%s", ser.sources.size() - 1, ser.sources.size() == 2 ? "" : "s");
   put(s, "</tspan><tspan dx=\"14\" font-weight=\"normal\" fill=\"#555\">");
-  if (!d.date.good())
+  if (!ser.start.good())
     put(s, "start undefined");
   else if (n == 0)
     put(s, from);
@@ -591,17 +341,17 @@ void write_svg(std::FILE* out, iddf& d) {
   put(s, "</tspan></text>\n");
   putf(s, "<text class=\"s\" x=\"%d\" y=\"54\">", left);
   putf(s, "sampling ");
-  put_span(s, d.sampling);
+  put_span(s, ser.sampling);
   putf(s, ", %lld sample%s, %d channel%s", n, n == 1 ? "" : "s", k, k == 1 ? "" : "s");
-  if (!d.latitude.empty() || !d.longitude.empty()) {
+  if (!ser.latitude.empty() || !ser.longitude.empty()) {
     put(s, ", latitude ");
-    put_escaped(s, d.latitude);
+    put_escaped(s, ser.latitude);
     put(s, ", longitude ");
-    put_escaped(s, d.longitude);
+    put_escaped(s, ser.longitude);
   }
-  if (!d.comment.empty()) {
+  if (!ser.comment.empty()) {
     put(s, ", ");
-    put_escaped(s, d.comment);
+    put_escaped(s, ser.comment);
   }
   put(s, "</text>\n");
   // The key of the gap marks.
@@ -616,11 +366,11 @@ void write_svg(std::FILE* out, iddf& d) {
          top + empty_height / 2 + 5, n == 0 ? "no samples" : "no channels");
   } else {
     axis a;
-    const long long step = d.sampling;
-    a.timed = d.date.good() && step > 0;
+    const long long step = ser.sampling;
+    a.timed = ser.start.good() && step > 0;
     if (a.timed) {
       // Held well inside the 64-bit count, so that from + span + step cannot overflow.
-      a.from = d.date - DT::date(0);
+      a.from = ser.start - DT::date(0);
       a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
       a.step = time_step(a.span);
     } else {
@@ -629,14 +379,20 @@ void write_svg(std::FILE* out, iddf& d) {
       a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
     }
     const int ncols = static_cast<int>(std::min<long long>(plot_width, n));
-    const std::vector<channel_picture> pics = scan(d, ncols);
-    for (int c = 0; c < k; ++c)
-      draw_panel(s, *d.chans[static_cast<std::size_t>(c)], pics[static_cast<std::size_t>(c)], a,
-                 top + c * panel_step, n, c == k - 1);
+    std::vector<channel_picture> pics = scan(ser, ncols, faults);
+    refine_scales(ser, pics);
+    for (int c = 0; c < k; ++c) {
+      const channel_info& ch = ser.channels[static_cast<std::size_t>(c)];
+      const value_range* fixed = nullptr;
+      for (const value_range& r : ranges)
+        if (r.channel == ch.name) fixed = &r;
+      draw_panel(s, ch, pics[static_cast<std::size_t>(c)], a, top + c * panel_step, n, c == k - 1,
+                 fixed);
+    }
     draw_time_labels(s, a, top + (k - 1) * panel_step + plot_height);
   }
   put(s, "</svg>\n");
   std::fwrite(s.data(), 1, s.size(), out);
 }
 
-}  // namespace info
+}  // namespace ddfinfo

@@ -1,5 +1,5 @@
-#include "ddfinfo/ddfinfo.h"
+#include "ddfinfo/cli.h"
 
 int main(int argc, char** argv) {
-  return info::ddfinfo_main(argc, argv);
+  return ddfinfo::run(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "ddfinfo/series.h"
 #include "tests/support/e2e.h"
 
 namespace fixture {
@@ -63,6 +64,14 @@ inline void write(const std::string& base, const dataset& s) {
   if (!out.close(0)) throw std::runtime_error("cannot close " + base);
 }
 
+// The series of the one dataset at base.
+inline ddfinfo::series series_of(const std::string& base) {
+  ddfinfo::series s;
+  const std::string why = ddfinfo::join({base}, s);
+  if (!why.empty()) throw std::runtime_error(why);
+  return s;
+}
+
 // Runs one export or summary function into a file and returns its bytes.
 template <class F>
 std::string capture(const std::string& path, F f) {
@@ -76,7 +85,8 @@ std::string capture(const std::string& path, F f) {
 // A day-like test signal: a slow swing plus a bay, in nT.
 inline double field(int i, double level, double swing) {
   const double t = i / 86400.0;
-  return level + swing * std::sin(2 * M_PI * t) + 0.2 * swing * std::exp(-std::pow((t - 0.7) * 20, 2));
+  return level + swing * std::sin(2 * M_PI * t) +
+         0.2 * swing * std::exp(-std::pow((t - 0.7) * 20, 2));
 }
 
 }  // namespace fixture

@@ -1,11 +1,11 @@
 // ddfinfo: the summary and its gap list, the CSV export and the command line.
-#include "ddfinfo/ddfinfo.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
 
+#include "ddfinfo/csv.h"
+#include "ddfinfo/summary.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
@@ -60,18 +60,18 @@ TEST(Ddfinfo, SummaryAndCsvOfADatasetWithGaps) {
   e2e::tmp_dir t;
   const std::string base = t.out() + "QX317_20220126_2359";
   fixture::write(base, gappy());
-  iddf d(base);
-  ASSERT_EQ(d.Status(), 0);
+  const ddfinfo::series d = fixture::series_of(base);
+  std::vector<ddfinfo::read_fault> faults;
   const std::string summary = fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 10);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
   });
   std::string want = e2e::read_file(golden + "/summary_gappy.txt");
   // The golden file names the dataset "OUT/..."; the test's folder varies.
   want.replace(want.find("OUT/"), 4, t.out());
   EXPECT_EQ(summary, want);
 
-  const std::string csv =
-      fixture::capture(t.path + "/x.csv", [&](std::FILE* out) { info::write_csv(out, d); });
+  const std::string csv = fixture::capture(
+      t.path + "/x.csv", [&](std::FILE* out) { ddfinfo::write_csv(out, d, faults); });
   EXPECT_EQ(csv, e2e::read_file(golden + "/gappy.csv"));
 }
 
@@ -95,9 +95,9 @@ TEST(Ddfinfo, SummarizeAgreesWithAPlainWalk) {
   s.channels[2].values.back() = U;
   e2e::tmp_dir t;
   fixture::write(t.out() + "long", s);
-  iddf d(t.out() + "long");
-  ASSERT_EQ(d.Status(), 0);
-  const std::vector<info::channel_summary> got = info::summarize(d);
+  std::vector<ddfinfo::read_fault> faults;
+  const std::vector<ddfinfo::channel_summary> got =
+      ddfinfo::summarize(fixture::series_of(t.out() + "long"), faults);
   ASSERT_EQ(got.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
@@ -125,12 +125,13 @@ TEST(Ddfinfo, LongestGapsFirst) {
   s.channels = {{"X", "nT", 3, 1, 0, x}, {"Y", "", 0, 1, 0, {1, U, 1}}, {"Z", "nT", 3, 1, 0, x}};
   e2e::tmp_dir t;
   fixture::write(t.out() + "g", s);
-  iddf d(t.out() + "g");
+  const ddfinfo::series d = fixture::series_of(t.out() + "g");
+  std::vector<ddfinfo::read_fault> faults;
   const std::string two = fixture::capture(t.path + "/two.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 2);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 2);
   });
   const std::string all = fixture::capture(t.path + "/all.txt", [&](std::FILE* out) {
-    info::write_summary(out, d, info::summarize(d), 0);
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 0);
   });
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
@@ -171,9 +172,10 @@ TEST(Ddfinfo, PercentIsCut) {
     s.channels = {{"X", "nT", 3, 1, 0, v}};
     e2e::tmp_dir t;
     fixture::write(t.out() + "p", s);
-    iddf d(t.out() + "p");
+    const ddfinfo::series d = fixture::series_of(t.out() + "p");
+    std::vector<ddfinfo::read_fault> faults;
     const std::string text = fixture::capture(t.path + "/s.txt", [&](std::FILE* out) {
-      info::write_summary(out, d, info::summarize(d), 10);
+      ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
     });
     const std::string cell = std::to_string(r.defined) + "/" + std::to_string(r.length) + "  ";
     const std::size_t at = text.find(cell);
@@ -199,7 +201,21 @@ TEST(DdfinfoProgram, UsageErrors) {
       {{"--gaps", "2x", a}, "ddfinfo: --gaps needs a whole number from 0 on, not 2x\n"},
       {{a, "--csv"}, "ddfinfo: missing value after --csv\n"},
       {{"--svg", "", a}, "ddfinfo: empty value after --svg\n"},
-      {{"--csv", t.path + "/x.csv", a, a}, "ddfinfo: the exports take exactly one dataset\n"},
+      {{"--iaga2002", t.path + "/x.csv", "--iaga-code", "Q1", a},
+       "ddfinfo: --iaga-code needs three letters, not Q1\n"},
+      {{"--iaga-code", "K\xC3\xB6", a},
+       "ddfinfo: --iaga-code needs three letters, not K\xC3\xB6\n"},
+      {{"--from", "2023-3-24", a}, "ddfinfo: --from needs a time YYYY-MM-DD,"},
+      {{"--to", "2023-02-29", a}, "ddfinfo: --to needs a time"},  // not a leap year
+      {{"--from", "2023-03-24 24:00", a}, "ddfinfo: --from needs a time"},
+      {{"--from", "2023-03-24T00:00", a}, "ddfinfo: --from needs a time"},
+      {{"--to", "2023-03-24 10:00:60", a}, "ddfinfo: --to needs a time"},
+      {{"--from", "2023-03-24 10:01", "--to", "2023-03-24 10:00", a},
+       "ddfinfo: --to is before --from\n"},
+      {{"--range", "X=5:1", a},
+       "ddfinfo: --range needs CHANNEL=MIN:MAX with MIN below MAX, not X=5:1\n"},
+      {{"--range", "X5:1", a}, "ddfinfo: --range needs CHANNEL=MIN:MAX"},
+      {{"--range", "X=-5:nan", a}, "ddfinfo: --range needs CHANNEL=MIN:MAX"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.message);
@@ -245,6 +261,10 @@ TEST(DdfinfoProgram, Exports) {
   const std::string a = t.out() + "a";
   fixture::write(a, gappy());
   const std::string data = e2e::read_file(a + ".1");
+  const std::string b = t.out() + "b";
+  fixture::dataset two_seconds = gappy();
+  two_seconds.sampling = 2000000;
+  fixture::write(b, two_seconds);
 
   // A good export: the summary on standard output, the file complete.
   e2e::result r = ddfinfo(t, {"--csv", t.path + "/a.csv", a});
@@ -264,13 +284,14 @@ TEST(DdfinfoProgram, Exports) {
        "cannot export A as CSV to DIR/none/a.csv: No such file or directory\n"},
       {"a data file of the dataset",
        {"--svg", a + ".1", a},
-       "cannot export A as SVG to A.1: it is a file of the dataset itself\n"},
+       "cannot export A as SVG to A.1: it is a file of a source dataset\n"},
       {"the header of the dataset",
        {"--csv", a + ".ddf", a},
-       "cannot export A as CSV to A.ddf: it is a file of the dataset itself\n"},
+       "cannot export A as CSV to A.ddf: it is a file of a source dataset\n"},
       {"refused, an older file stays",
-       {"--iaga2002", t.path + "/old.sec", "--iaga-code", "Q1", a},
-       "cannot export A as IAGA-2002 to DIR/old.sec: the IAGA code must be three letters\n"},
+       {"--iaga2002", t.path + "/old.sec", "--minute", b},
+       "--minute: one-minute values are filtered from one-second samples, and the sampling is "
+       "2s\n"},
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.what);
@@ -280,7 +301,7 @@ TEST(DdfinfoProgram, Exports) {
     for (std::size_t at; (at = want.find("DIR")) != std::string::npos;) want.replace(at, 3, t.path);
     for (std::size_t at; (at = want.find(" A")) != std::string::npos;) want.replace(at + 1, 1, a);
     EXPECT_EQ(r.err, want);
-    EXPECT_EQ(r.out.find("dataset    "), 0u);  // the summary is still shown
+    EXPECT_EQ(r.out, "");  // an export run shows no summary
   }
   EXPECT_EQ(e2e::read_file(a + ".1"), data);
   EXPECT_EQ(e2e::read_file(t.path + "/old.sec"), "kept\n");

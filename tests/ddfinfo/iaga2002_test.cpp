@@ -1,10 +1,11 @@
+#include "ddfinfo/iaga2002.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 
 namespace {
@@ -15,14 +16,15 @@ using fixture::U;
 // file's bytes and sets reason to what write_iaga2002 returned. change, when
 // given, edits the opened dataset before the export.
 std::string export_of(const fixture::dataset& s, const std::string& code, std::string& reason,
-                      void (*change)(iddf&) = nullptr) {
+                      void (*change)(ddfinfo::series&) = nullptr) {
   e2e::tmp_dir t;
   fixture::write(t.work() + "set", s);
-  iddf d(t.work() + "set");
-  if (d.Status() != 0) throw std::runtime_error("cannot open the dataset");
+  ddfinfo::series d = fixture::series_of(t.work() + "set");
   if (change != nullptr) change(d);
-  return fixture::capture(t.out() + "out.sec",
-                          [&](std::FILE* out) { reason = info::write_iaga2002(out, d, code); });
+  std::vector<ddfinfo::read_fault> faults;
+  return fixture::capture(t.out() + "out.sec", [&](std::FILE* out) {
+    reason = ddfinfo::write_iaga2002(out, d, code, faults);
+  });
 }
 
 // The lines of a text, line ends dropped.
@@ -117,10 +119,10 @@ TEST(Iaga2002, GoldenFiles) {
 
 TEST(Iaga2002, RefusesWithAReasonAndWritesNothing) {
   struct row {
-    const char* what;       // the case
-    const char* code;       // IAGA code given
-    void (*change)(iddf&);  // edit of the opened tarvex-like dataset
-    const char* reason;     // expected reason
+    const char* what;                  // the case
+    const char* code;                  // IAGA code given
+    void (*change)(ddfinfo::series&);  // edit of the tarvex-like series
+    const char* reason;                // expected reason
   };
   const char* const bad_code = "the IAGA code must be three letters";
   const char* const bad_step =
@@ -132,20 +134,23 @@ TEST(Iaga2002, RefusesWithAReasonAndWritesNothing) {
       {"a blank", "KR ", nullptr, bad_code},
       {"a non-ASCII letter in three bytes", "K\xC3\xB6", nullptr, bad_code},
       {"empty", "", nullptr, bad_code},
-      {"undefined start", "KRV", [](iddf& d) { d.date = DT::date(); },
+      {"undefined start", "KRV", [](ddfinfo::series& d) { d.start = DT::date(); },
        "the dataset start is undefined"},
-      {"1.5 ms", "KRV", [](iddf& d) { d.sampling = DT::time(1500); }, bad_step},
-      {"zero", "KRV", [](iddf& d) { d.sampling = DT::time(0); }, bad_step},
-      {"negative", "KRV", [](iddf& d) { d.sampling = DT::time(-1000000); }, bad_step},
+      {"1.5 ms", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(1500); }, bad_step},
+      {"zero", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(0); }, bad_step},
+      {"negative", "KRV", [](ddfinfo::series& d) { d.sampling = DT::time(-1000000); }, bad_step},
       {"no element among the names", "KRV",
-       [](iddf& d) {
+       [](ddfinfo::series& d) {
          const char* names[] = {"XY", "", " Q ", "T"};
-         for (int k = 0; k < 4; ++k) d.chans[static_cast<std::size_t>(k)]->name = names[k];
+         for (int k = 0; k < 4; ++k) d.channels[static_cast<std::size_t>(k)].name = names[k];
        },
        "no channel is named after an IAGA element (X, Y, Z, H, D, E, F, G)"},
       // The date column has four digits of year: 1000-year steps run past 9999.
+      {"one minute off whole minutes", "KRV",
+       [](ddfinfo::series& d) { d.sampling = DT::time(60000000); },
+       "the grid is not on whole minutes, as minute data needs"},
       {"past the year 9999", "KRV",
-       [](iddf& d) { d.sampling = DT::time(1000LL * 365 * 86400 * 1000000); },
+       [](ddfinfo::series& d) { d.sampling = DT::time(1000LL * 365 * 86400 * 1000000); },
        "the dataset reaches past the year 9999"},
   };
   for (const row& r : rows) {
@@ -193,6 +198,45 @@ TEST(Iaga2002, ElementsFollowTheChannelNames) {
       if (l.compare(0, 3, " # ") == 0 && l.find("not exported") != std::string::npos)
         found = l.substr(3, std::string(r.left_out).size()) == r.left_out;
     EXPECT_EQ(found, *r.left_out != '\0');
+  }
+}
+
+// The sampling gives the Digital Sampling ("second" after every number) and
+// the interval type; filtered minutes name the filter and the sampling of
+// their source.
+TEST(Iaga2002, SamplingAndIntervalType) {
+  struct row {
+    long long sampling;  // microseconds
+    bool filtered;       // filtered one-minute values of one-second samples
+    const char* digital;
+    const char* interval;
+  };
+  const row rows[] = {
+      {500000, false, "0.5 second", "500-millisecond (instantaneous)"},
+      {1000000, false, "1 second", "1-second (instantaneous)"},
+      {60000000, false, "60 second", "1-minute (instantaneous)"},
+      {60000000, true, "1 second", "Filtered 1-minute (00:15-01:45)"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.interval);
+    fixture::dataset s;
+    s.start = "24.03.2023 10:00:00";
+    s.sampling = r.sampling;
+    s.comment = "Pier 2\n\nno baseline.\n";
+    if (r.filtered) s.comment += ddfinfo::filtered_minute_mark;
+    s.channels = {{"X", "nT", 3, 1, 0, {1.0, 2.0}}};
+    std::string reason;
+    const std::vector<std::string> lines = lines_of(export_of(s, "KRV", reason));
+    ASSERT_EQ(reason, "");
+    ASSERT_GT(lines.size(), 15u);
+    EXPECT_EQ(lines[9].substr(24, 44),
+              (std::string(r.digital) + std::string(44, ' ')).substr(0, 44));
+    EXPECT_EQ(lines[10].substr(24, 44),
+              (std::string(r.interval) + std::string(44, ' ')).substr(0, 44));
+    // Every comment ends with a full stop; empty lines and the mark give no record.
+    EXPECT_EQ(lines[12], " # Pier 2.                                                           |");
+    EXPECT_EQ(lines[13], " # no baseline.                                                      |");
+    EXPECT_EQ(lines[14].substr(0, 4), "DATE");
   }
 }
 

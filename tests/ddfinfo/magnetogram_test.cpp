@@ -1,10 +1,11 @@
+#include "ddfinfo/magnetogram.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ddfinfo/ddfinfo.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +17,7 @@ class Magnetogram : public ::testing::Test {
  protected:
   support::temp_dir tmp{"magnetogram-test"};
   const fs::path dir = tmp.path;
+  std::vector<ddfinfo::value_range> ranges;  // fixed scales
 
   // Writes the dataset as dir/name and returns its magnetogram; with
   // forget_start, of the dataset opened and then given an undefined start (a
@@ -24,12 +26,12 @@ class Magnetogram : public ::testing::Test {
                       bool forget_start = false) {
     const std::string base = (dir / name).string();
     fixture::write(base, s);
-    iddf d(base);
-    EXPECT_EQ(d.Status(), 0) << base;
-    if (forget_start) d.date = DT::date();
-    return fixture::capture(base + ".svg", [&](std::FILE* out) { info::write_svg(out, d); });
+    ddfinfo::series d = fixture::series_of(base);
+    if (forget_start) d.start = DT::date();
+    std::vector<ddfinfo::read_fault> faults;
+    return fixture::capture(base + ".svg",
+                            [&](std::FILE* out) { ddfinfo::write_svg(out, d, ranges, faults); });
   }
-
 };
 
 // How often a text occurs in another.
@@ -206,6 +208,57 @@ TEST_F(Magnetogram, DayStaysSmall) {
   EXPECT_EQ(strokes(p[0]), 2);  // the hour breaks the path; the lone second lies inside a column
   for (const char* hour : {">01:00<", ">12:00<", ">23:00<", ">2023-03-25<"})
     EXPECT_NE(svg.find(hour), std::string::npos) << hour;
+}
+
+// The y tick labels of a panel, top to bottom as written.
+std::vector<std::string> y_labels(const std::string& panel) {
+  std::vector<std::string> v;
+  const std::string mark = "<text class=\"y\"";
+  for (std::size_t at = panel.find(mark); at != std::string::npos; at = panel.find(mark, at + 1)) {
+    const std::size_t from = panel.find('>', at) + 1;
+    v.push_back(panel.substr(from, panel.find('<', from) - from));
+  }
+  return v;
+}
+
+// One bad sample does not flatten a day: the scale stays that of the good
+// samples and the bad one is marked at the edge. --range fixes a scale.
+TEST_F(Magnetogram, BadSampleAndFixedRange) {
+  fixture::dataset s;
+  std::vector<double> x(86400), y(86400);
+  for (int i = 0; i < 86400; ++i) {
+    x[static_cast<std::size_t>(i)] = fixture::field(i, 20000, 40);
+    y[static_cast<std::size_t>(i)] = fixture::field(i, 1500, -30);
+  }
+  s.channels = {{"X", "nT", 3, 1, 0, x}, {"Y", "nT", 3, 1, 0, y}};
+  const std::vector<std::string> clean = panels(picture("clean", s));
+  s.channels[0].values[40000] = 1e30;
+  s.channels[0].values[50000] = -5e4;
+  const std::vector<std::string> bad = panels(picture("bad", s));
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(y_labels(bad[0]), y_labels(clean[0]));
+  EXPECT_EQ(occurrences(bad[0], "<path class=\"o\""), 1);
+  EXPECT_EQ(occurrences(bad[0], "M"), occurrences(clean[0], "M") + 2);  // two edge marks
+  EXPECT_EQ(occurrences(bad[1], "<path class=\"o\""), 0);
+
+  ranges = {{"Y", 1400, 1600}};
+  const std::vector<std::string> fixed = panels(picture("fixed", s));
+  EXPECT_EQ(y_labels(fixed[0]), y_labels(clean[0]));
+  const std::vector<std::string> labels = y_labels(fixed[1]);
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.front(), "1400");
+  EXPECT_EQ(labels.back(), "1600");
+}
+
+// A series of several days: midnights get their dates, the axis is UT.
+TEST_F(Magnetogram, DaysOfMinutes) {
+  fixture::dataset s;
+  s.start = "24.03.2023 00:00:00";
+  s.sampling = 60000000;
+  s.channels = {{"X", "nT", 3, 1, 0, ramp(3 * 1440, 20000, 0.01)}};
+  const std::string svg = picture("days", s);
+  for (const char* text : {">2023-03-24<", ">2023-03-25<", ">2023-03-26<", ">time (UT)<"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
 
 }  // namespace

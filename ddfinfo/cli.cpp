@@ -1,0 +1,174 @@
+#include "ddfinfo/cli.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ddfinfo/csv.h"
+#include "ddfinfo/days.h"
+#include "ddfinfo/ddf_export.h"
+#include "ddfinfo/export_file.h"
+#include "ddfinfo/iaga2002.h"
+#include "ddfinfo/magnetogram.h"
+#include "ddfinfo/options.h"
+#include "ddfinfo/series.h"
+#include "ddfinfo/summary.h"
+
+#ifndef DDFINFO_VERSION
+#error "DDFINFO_VERSION is set by the build"
+#endif
+
+namespace ddfinfo {
+
+namespace {
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "ddfinfo: %s\n%s", why.c_str(), usage_text);
+  return 2;
+}
+
+// Reports the data files that could not be read; true when there were any.
+bool report_faults(const std::vector<read_fault>& faults) {
+  for (const read_fault& f : faults)
+    std::fprintf(stderr, "ddfinfo: %s: %s\n", f.dataset.c_str(), fault_text(f).c_str());
+  return !faults.empty();
+}
+
+// The series of the options' datasets (or of one of them): joined, cut to the
+// window, turned into one-minute values. "" or why not.
+std::string make_series(const options& o, const std::vector<std::string>& names, series& s) {
+  std::string why = join(names, s);
+  if (!why.empty()) return why;
+  why = cut(s, o.from, o.until);
+  if (!why.empty()) return "the window: " + s.name + ": " + why;
+  if (o.minute) {
+    why = to_minutes(s);
+    if (!why.empty()) return "--minute: " + why;
+  }
+  return "";
+}
+
+// The summary of each dataset on its own. Returns the exit status.
+int summaries(const options& o) {
+  int status = 0;
+  bool first = true;
+  for (const std::string& name : o.datasets) {
+    series s;
+    const std::string why = make_series(o, {name}, s);
+    if (!why.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
+      status = 1;
+      continue;
+    }
+    if (!first) std::fputs("\n", stdout);
+    first = false;
+    std::vector<read_fault> faults;
+    const std::vector<channel_summary> sums = summarize(s, faults);
+    write_summary(stdout, s, sums, faults, o.maxgaps);
+    if (!faults.empty()) status = 1;
+  }
+  return status;
+}
+
+// The day table and the exports of the series of all datasets. Returns the
+// exit status.
+int exports(const options& o) {
+  series s;
+  const std::string why = make_series(o, o.datasets, s);
+  if (!why.empty()) {
+    std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
+    return 1;
+  }
+  for (const value_range& r : o.ranges) {
+    bool found = false;
+    for (const channel_info& c : s.channels) found = found || c.name == r.channel;
+    if (!found) {
+      std::fprintf(stderr, "ddfinfo: --range: no channel is named %s\n", r.channel.c_str());
+      return 1;
+    }
+  }
+  int status = 0;
+  if (o.days) {
+    std::vector<read_fault> faults;
+    const std::string failed = write_days(stdout, s, faults);
+    std::fflush(stdout);
+    if (!failed.empty()) {
+      std::fprintf(stderr, "ddfinfo: --days: %s\n", failed.c_str());
+      status = 1;
+    }
+    if (report_faults(faults)) status = 1;
+  }
+
+  struct job {
+    const std::string& path;
+    const char* kind;
+    // Writes the export: "" or why nothing was written.
+    std::function<std::string(std::FILE*, std::vector<read_fault>&)> write;
+  };
+  const job jobs[] = {
+      {o.csv, "CSV",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         write_csv(out, s, faults);
+         return std::string();
+       }},
+      {o.iaga2002, "IAGA-2002",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         return write_iaga2002(out, s, o.iaga_code, faults);
+       }},
+      {o.svg, "SVG",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         write_svg(out, s, o.ranges, faults);
+         return std::string();
+       }},
+  };
+  const std::string what = s.sources.size() == 1 ? s.name : "the series";
+  auto outcome = [&](const std::string& path, const char* kind, const std::string& failed,
+                     const std::vector<read_fault>& faults) {
+    if (!failed.empty()) {
+      std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", what.c_str(), kind,
+                   path.c_str(), failed.c_str());
+      status = 1;
+    } else if (report_faults(faults)) {
+      std::fprintf(
+          stderr, "ddfinfo: %s written, with the samples of unreadable data files left undefined\n",
+          path.c_str());
+      status = 1;
+    }
+  };
+  for (const job& j : jobs) {
+    if (j.path.empty()) continue;
+    std::vector<read_fault> faults;
+    const std::string failed =
+        export_to(j.path, s.files, [&](std::FILE* out) { return j.write(out, faults); });
+    outcome(j.path, j.kind, failed, faults);
+  }
+  if (!o.ddf.empty()) {
+    std::vector<read_fault> faults;
+    const std::string failed = write_ddf(s, o.ddf, faults);
+    outcome(o.ddf, "ddf dataset", failed, faults);
+  }
+  return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  options o;
+  const std::string why = read_options(argc, argv, o);
+  if (!why.empty()) return usage(why);
+  if (o.help) {
+    std::fputs(usage_text, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("ddfinfo %s\n", DDFINFO_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  int status = o.exports() || o.days ? exports(o) : summaries(o);
+  if (std::fflush(stdout) != 0) status = 1;
+  return status;
+}
+
+}  // namespace ddfinfo

@@ -1,0 +1,62 @@
+#include "ddfinfo/export_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ddfinfo {
+
+namespace {
+
+// True when target is one of the files.
+bool is_one_of(const std::vector<std::string>& files, const struct stat& target) {
+  for (const std::string& f : files) {
+    struct stat st;
+    if (::stat(f.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string export_to(const std::string& path, const std::vector<std::string>& keep,
+                      const std::function<std::string(std::FILE*)>& write) {
+  struct stat st;
+  const bool there = ::stat(path.c_str(), &st) == 0;
+  if (there && is_one_of(keep, st)) return "it is a file of a source dataset";
+  if (there && !S_ISREG(st.st_mode)) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return std::strerror(errno);
+    std::string why = write(out);
+    const bool bad = std::ferror(out) != 0;
+    const int err = errno;
+    if (std::fclose(out) != 0 || bad) return why.empty() ? std::strerror(err) : why;
+    return why;
+  }
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return std::strerror(errno);
+  // mkstemp makes the file private; an export gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) {
+    const int err = errno;
+    close(fd);
+    unlink(temp.c_str());
+    return std::strerror(err);
+  }
+  std::string why = write(out);
+  int err = std::ferror(out) != 0 ? (errno != 0 ? errno : EIO) : 0;
+  if (std::fclose(out) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  if (why.empty() && err != 0) why = std::strerror(err);
+  if (why.empty() && std::rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
+  if (!why.empty()) unlink(temp.c_str());
+  return why;
+}
+
+}  // namespace ddfinfo

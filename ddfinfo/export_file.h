@@ -1,0 +1,27 @@
+// Writing an export file safely: under a temporary name, renamed into place
+// when complete, never over a file of a source dataset.
+#ifndef TARVEX_DDFINFO_EXPORT_FILE_H
+#define TARVEX_DDFINFO_EXPORT_FILE_H
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dataset/ddf.h"
+
+namespace ddfinfo {
+
+// Writes an export to path with write, which returns "" or why it wrote
+// nothing. A regular file (or a new one) is written under a temporary name
+// beside it and renamed into place only when complete, so a failed export
+// leaves no partial file and keeps the file that was there. Other targets (a
+// device, a pipe) are written directly. A path that names one of the files in
+// `keep` (the same file, whatever the path) is refused. Returns "" or why it
+// failed.
+std::string export_to(const std::string& path, const std::vector<std::string>& keep,
+                      const std::function<std::string(std::FILE*)>& write);
+
+}  // namespace ddfinfo
+
+#endif  // TARVEX_DDFINFO_EXPORT_FILE_H

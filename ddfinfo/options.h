@@ -1,0 +1,46 @@
+// The command line of ddfinfo: its options, read into one struct.
+#ifndef TARVEX_DDFINFO_OPTIONS_H
+#define TARVEX_DDFINFO_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "datetime/dts.h"
+
+namespace ddfinfo {
+
+// A fixed value scale of one magnetogram panel (--range CHANNEL=MIN:MAX).
+struct value_range {
+  std::string channel;  // channel name
+  double min, max;      // min < max, both finite
+};
+
+struct options {
+  int maxgaps = 10;  // gaps listed per channel; 0 all
+  // Export targets; empty when not asked for.
+  std::string csv, iaga2002, svg, ddf;
+  std::string iaga_code;  // three capital letters
+  DT::date from, until;   // the window [from, until); undefined: open at that end
+  bool minute = false;    // one-minute values
+  bool days = false;      // the table of days
+  std::vector<value_range> ranges;
+  std::vector<std::string> datasets;
+  bool help = false, version = false;
+
+  bool exports() const { return !csv.empty() || !iaga2002.empty() || !svg.empty() || !ddf.empty(); }
+};
+
+// Reads the command line into o. Returns "" or the usage error in words.
+std::string read_options(int argc, char** argv, options& o);
+
+// The usage text.
+extern const char* const usage_text;
+
+// Reads a time "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss" (UTC)
+// into at, and sets unit to the span it names: a day, a minute or a second.
+// False for any other text or a field out of its range.
+bool read_time(const std::string& text, DT::date& at, long long& unit);
+
+}  // namespace ddfinfo
+
+#endif  // TARVEX_DDFINFO_OPTIONS_H

@@ -1,0 +1,261 @@
+#include "ddfinfo/series.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "ddfinfo/minute_filter.h"
+#include "ddfinfo/texts.h"
+
+namespace ddfinfo {
+
+const char* const filtered_minute_mark =
+    "Filtered 1-minute values (00:15-01:45) from 1 second samples";
+
+namespace {
+
+// True when one line of text (line ends "\n" or "\r\n") is exactly line.
+bool has_line(const std::string& text, const std::string& line) {
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > at && text[stop - 1] == '\r') --stop;
+    if (text.compare(at, stop - at, line) == 0 && stop - at == line.size()) return true;
+    if (end == text.size()) return false;
+    at = end + 1;
+  }
+}
+
+// a / b rounded toward positive infinity; b above 0.
+long long ceil_div(long long a, long long b) {
+  const long long q = a / b;
+  return q * b < a ? q + 1 : q;
+}
+
+// The first dataset's part of the series.
+void take_first(series& s, const std::string& name, const iddf& d) {
+  s.name = name;
+  s.basename = d.basename;
+  s.site = d.site;
+  s.latitude = d.latitude;
+  s.longitude = d.longitude;
+  s.height = d.height;
+  s.comment = d.comment;
+  s.start = d.date;
+  s.sampling = d.sampling;
+  s.source_sampling = d.sampling;
+  for (const auto& c : d.chans) s.channels.push_back({c->channel, c->name, c->unit, c->code});
+  s.filtered = s.sampling == DT::time(minute) && has_line(s.comment, filtered_minute_mark);
+  s.digital_sampling = s.filtered ? DT::time(second) : s.sampling;
+}
+
+// Why a later dataset does not fit the first, or "".
+std::string misfit(const series& s, const iddf& d) {
+  if (d.sampling != s.sampling)
+    return "its sampling " + DT::time(d.sampling).get() + " differs from the first dataset's " +
+           DT::time(s.sampling).get();
+  if (d.Channels() != static_cast<int>(s.channels.size()))
+    return "it has " + std::to_string(d.Channels()) + " channels, the first dataset " +
+           std::to_string(s.channels.size());
+  for (std::size_t k = 0; k < s.channels.size(); ++k) {
+    const chan& c = *d.chans[k];
+    const channel_info& f = s.channels[k];
+    if (c.name != f.name || c.unit != f.unit)
+      return "its channel " + std::to_string(k + 1) + " is \"" + label(c.name, c.unit) +
+             "\", the first dataset's \"" + label(f.name, f.unit) + "\"";
+  }
+  if (s.sampling <= 0) return "the sampling is not positive";
+  if (!d.date.good() || !s.start.good()) return "the start is undefined";
+  if ((d.date - s.start) % s.sampling != 0)
+    return "its grid does not line up with the first dataset's: its start " +
+           DT::date(d.date).getstr(6) + " is not a whole number of samplings from " +
+           DT::date(s.start).getstr(6);
+  return "";
+}
+
+}  // namespace
+
+std::string fault_text(const read_fault& f) {
+  if (f.channel == 0) return f.path + ": " + ddf_status_text(f.status);
+  return "channel " + std::to_string(f.channel) + " (" + f.name +
+         "): " + chan_status_text(f.status) + ": " + f.path;
+}
+
+std::string join(const std::vector<std::string>& names, series& out) {
+  out = series();
+  long long lowest = 0, end = 0;  // grid indices from the first dataset's start
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    iddf d;
+    if (!d.open(name))
+      return name + ": " + ddf_status_text(d.Status()) + " (status " + std::to_string(d.Status()) +
+             ")";
+    long long offset = 0;
+    if (i == 0) {
+      take_first(out, name, d);
+    } else {
+      const std::string why = misfit(out, d);
+      if (!why.empty()) return name + ": " + why;
+      offset = (d.date - out.start) / out.sampling;
+    }
+    out.sources.push_back({name, d.basename, offset, d.length});
+    lowest = std::min(lowest, offset);
+    end = std::max(end, offset + d.length);
+    out.files.push_back(d.basename + iddf::ext);
+    for (const auto& c : d.chans) out.files.push_back(c->path);
+  }
+  // Index 0 is the earliest start.
+  for (source& src : out.sources) src.offset -= lowest;
+  if (lowest < 0) out.start = out.start + steps(out, lowest);
+  out.length = end - lowest;
+  return "";
+}
+
+std::string cut(series& s, const DT::date& from, const DT::date& until) {
+  if (!from.good() && !until.good()) return "";
+  if (!s.start.good()) return "the start is undefined";
+  if (s.sampling <= 0) return "the sampling is not positive";
+  const long long step = s.sampling;
+  const long long first = from.good() ? ceil_div(from - s.start, step) : 0;
+  long long end = until.good() ? ceil_div(until - s.start, step) : s.length;
+  end = std::max(end, first);
+  s.start = point(s, first);
+  s.length = end - first;
+  for (source& src : s.sources) src.offset -= first;
+  return "";
+}
+
+std::string to_minutes(series& s) {
+  if (s.sampling != DT::time(second))
+    return "one-minute values are filtered from one-second samples, and the sampling is " +
+           DT::time(s.sampling).get();
+  if (!s.start.good()) return "the start is undefined";
+  const long long start = s.start - DT::date(0);  // microseconds since the epoch
+  if (start % second != 0) return "the one-second grid is not on whole seconds";
+  const long long end = start + s.length * second;  // just past the last sample
+  const long long first = ceil_div(start, minute) * minute;
+  const long long count = first < end ? (end - 1 - first) / minute + 1 : 0;
+  const long long skip = (first - start) / second;  // source samples before the first centre
+  for (source& src : s.sources) src.offset -= skip;
+  s.start = DT::date(first);
+  s.sampling = DT::time(minute);
+  s.length = count;
+  s.filter_minutes = true;
+  s.filtered = true;
+  s.digital_sampling = DT::time(second);
+  for (channel_info& c : s.channels) c.code = ddf_code::f4;
+  return "";
+}
+
+DT::date point(const series& s, long long i) {
+  if (!s.start.good()) return DT::date();
+  return s.start + steps(s, i);
+}
+
+DT::time steps(const series& s, long long count) {
+  return DT::time(DT::sat_mul(s.sampling, count));
+}
+
+int decimals(const series& s) {
+  const long long start = s.start - DT::date(0);  // microseconds since the epoch
+  const long long step = s.sampling;
+  if (start % second == 0 && step % second == 0) return 0;
+  if (start % 1000 == 0 && step % 1000 == 0) return 3;
+  return 6;
+}
+
+// ---------------------------------------------------------------- reading
+
+series_reader::series_reader(const series& ser)
+    : s(ser),
+      channels(static_cast<int>(ser.channels.size())),
+      open(ser.sources.size()),
+      given_up(ser.sources.size(), false) {
+  if (s.filter_minutes) {
+    per = 1024;  // minutes per chunk
+    raw_per = seconds_per_minute * (per - 1) + filter_width;
+    raw.resize(static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(raw_per));
+  } else {
+    // About 2 MB of values per chunk, whatever the number of channels.
+    per = std::max(1024, (1 << 18) / std::max(1, channels));
+    raw_per = per;
+  }
+  out.resize(static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(per));
+}
+
+series_reader::~series_reader() = default;
+
+bool series_reader::next() {
+  if (next_at >= s.length) return false;
+  at = next_at;
+  n = static_cast<int>(std::min<long long>(per, s.length - next_at));
+  next_at += n;
+  if (s.filter_minutes) {
+    read_sources(seconds_per_minute * at - filter_half,
+                 seconds_per_minute * (n - 1) + filter_width);
+    filter(n);
+  } else {
+    read_sources(at, n);
+  }
+  return true;
+}
+
+void series_reader::read_sources(long long from, int count) {
+  double* buf = s.filter_minutes ? raw.data() : out.data();
+  const double undef = UNDEF::undef();
+  for (int k = 0; k < channels; ++k)
+    std::fill_n(buf + static_cast<std::size_t>(k) * raw_per, count, undef);
+  bool touched = false;  // a dataset has given values to this range
+  for (std::size_t j = 0; j < s.sources.size(); ++j) {
+    const source& src = s.sources[j];
+    const long long lo = std::max(from, src.offset);
+    const long long hi = std::min(from + count, src.offset + src.length);
+    if (lo >= hi || given_up[j]) continue;
+    if (!open[j]) {
+      auto d = std::make_unique<iddf>();
+      if (!d->open(src.basename) || d->Channels() != channels) {
+        // Read once when joined, unreadable now: its samples stay undefined.
+        given_up[j] = true;
+        fault_list.push_back({src.name, 0, "", d->Status(), src.basename + iddf::ext});
+        continue;
+      }
+      open[j] = std::move(d);
+    }
+    const int m = static_cast<int>(hi - lo);
+    const int p = static_cast<int>(lo - src.offset);  // index in the dataset
+    for (int k = 0; k < channels; ++k) {
+      chan& c = *open[j]->chans[static_cast<std::size_t>(k)];
+      double* dest = buf + static_cast<std::size_t>(k) * raw_per + (lo - from);
+      if (!touched) {
+        c.read(m, dest, p);
+      } else {
+        // A later dataset wins where it is defined.
+        scratch.resize(static_cast<std::size_t>(m));
+        c.read(m, scratch.data(), p);
+        for (int i = 0; i < m; ++i)
+          if (defined(scratch[static_cast<std::size_t>(i)]))
+            dest[i] = scratch[static_cast<std::size_t>(i)];
+      }
+      if (c.Status() > 0 &&
+          std::find(faulted.begin(), faulted.end(), std::make_pair(j, k)) == faulted.end()) {
+        faulted.emplace_back(j, k);
+        fault_list.push_back({src.name, c.channel, c.name, c.Status(), c.path});
+      }
+    }
+    touched = true;
+    // A dataset this range has passed is closed at once, its data files
+    // with it; one that reaches on stays open for the next range.
+    if (src.offset + src.length <= from + count) open[j].reset();
+  }
+}
+
+void series_reader::filter(int count) {
+  for (int k = 0; k < channels; ++k) {
+    const double* r = raw.data() + static_cast<std::size_t>(k) * raw_per;
+    double* o = out.data() + static_cast<std::size_t>(k) * per;
+    for (int j = 0; j < count; ++j) o[j] = filtered_minute(r + seconds_per_minute * j);
+  }
+}
+
+}  // namespace ddfinfo

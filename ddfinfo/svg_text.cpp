@@ -1,0 +1,110 @@
+#include "ddfinfo/svg_text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "ddfinfo/magnetogram_axes.h"
+
+namespace ddfinfo::detail {
+
+void put(std::string& out, const char* text) {
+  out += text;
+}
+
+// Appends printf output; every text written here is short.
+__attribute__((format(printf, 2, 3))) void putf(std::string& out, const char* format, ...) {
+  char buf[200];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  if (n > 0) out.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+}
+
+// Appends a text from the dataset: bytes outside printable ASCII become '?'
+// (names need not be UTF-8), and the XML specials are escaped.
+void put_escaped(std::string& out, const std::string& text) {
+  for (const char ch : text) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += (b < 0x20 || b > 0x7e) ? '?' : ch;
+    }
+  }
+}
+
+// Appends a coordinate given in tenths of a pixel: "12", "12.5", "-0.5".
+void put_tenths(std::string& out, long long tenths) {
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  char buf[24];
+  const int n = std::snprintf(buf, sizeof buf, "%lld", tenths / 10);
+  out.append(buf, static_cast<std::size_t>(n));
+  if (tenths % 10 != 0) {
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+  }
+}
+
+// Pixels to tenths, held within a million pixels (absurd values still give
+// a well-formed file).
+long long tenths(double pixels) {
+  if (!(pixels > -1e6)) return -10000000;
+  if (!(pixels < 1e6)) return 10000000;
+  return std::llround(pixels * 10);
+}
+
+// Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
+void put_span(std::string& out, long long us) {
+  if (us < 0) {
+    out += '-';
+    us = us == LLONG_MIN ? LLONG_MAX : -us;
+  }
+  putf(out, "%lld", us / second);
+  if (us % second != 0) {
+    char frac[8];
+    std::snprintf(frac, sizeof frac, "%06lld", us % second);
+    int len = 6;
+    while (frac[len - 1] == '0') --len;
+    out += '.';
+    out.append(frac, static_cast<std::size_t>(len));
+  }
+  out += " s";
+}
+
+// A path element of a class, unless its data is empty.
+void put_path(std::string& out, const char* cls, const std::string& data) {
+  if (data.empty()) return;
+  put(out, "<path class=\"");
+  put(out, cls);
+  put(out, "\" d=\"");
+  out += data;
+  put(out, "\"/>\n");
+}
+
+// A crisp one-pixel line at a coordinate: the middle of its pixel.
+long long crisp(double pixels) {
+  return static_cast<long long>(std::floor(pixels)) * 10 + 5;
+}
+
+}  // namespace ddfinfo::detail
