@@ -14,6 +14,7 @@
 #include "ddfinfo/options.h"
 #include "ddfinfo/series.h"
 #include "ddfinfo/summary.h"
+#include "station/station.h"
 
 #ifndef DDFINFO_VERSION
 #error "DDFINFO_VERSION is set by the build"
@@ -165,6 +166,15 @@ int run(int argc, char** argv) {
   if (o.version) {
     std::printf("ddfinfo %s\n", DDFINFO_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!o.config.empty()) {
+    station::settings s;
+    std::string faults;
+    if (!station::load(o.config, s, faults)) {
+      std::fprintf(stderr, "%s\n", faults.c_str());  // a line per fault, each naming the file
+      return 2;
+    }
+    if (!o.iaga_code_given && !s.iaga_code.empty()) o.iaga_code = s.iaga_code;
   }
   int status = o.exports() || o.days ? exports(o) : summaries(o);
   if (std::fflush(stdout) != 0) status = 1;

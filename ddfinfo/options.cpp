@@ -26,13 +26,16 @@ const char* const usage_text =
     "  --csv FILE        export as CSV: a title line, then per index the time and\n"
     "                    every channel's value (empty when undefined)\n"
     "  --iaga2002 FILE   export as IAGA-2002; elements from the channel names\n"
-    "  --iaga-code CODE  the station's three-letter IAGA code (default XXX)\n"
+    "  --iaga-code CODE  the station's three-letter IAGA code (default: the station\n"
+    "                    file's iaga_code, else XXX)\n"
+    "  --config FILE     the station file (TOML); its iaga_code is the default code\n"
     "  --svg FILE        draw a magnetogram: one panel per channel over the time axis\n"
     "  --range CHANNEL=MIN:MAX  the value scale of that channel's panel\n"
     "  --ddf BASE        write the series as a ddf dataset\n"
     "  --version         print the version\n"
     "Exit status: 0 when everything was shown and written, 1 when a dataset or a\n"
-    "data file could not be read or an export failed, 2 on a usage error.\n";
+    "data file could not be read or an export failed, 2 on a usage error or a\n"
+    "station file with a fault.\n";
 
 namespace {
 
@@ -97,9 +100,12 @@ const option_rule rules[] = {
      [](options& o, const std::string& v) { return (o.iaga2002 = v, std::string()); }},
     {"--svg", true, [](options& o, const std::string& v) { return (o.svg = v, std::string()); }},
     {"--ddf", true, [](options& o, const std::string& v) { return (o.ddf = v, std::string()); }},
+    {"--config", true,
+     [](options& o, const std::string& v) { return (o.config = v, std::string()); }},
     {"--iaga-code", true,
      [](options& o, const std::string& v) -> std::string {
        if (!iaga_code(v, o.iaga_code)) return "--iaga-code needs three letters, not " + v;
+       o.iaga_code_given = true;
        return "";
      }},
     {"--from", true,

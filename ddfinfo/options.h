@@ -19,7 +19,9 @@ struct options {
   int maxgaps = 10;  // gaps listed per channel; 0 all
   // Export targets; empty when not asked for.
   std::string csv, iaga2002, svg, ddf;
-  std::string iaga_code;  // three capital letters
+  std::string iaga_code;         // three capital letters
+  bool iaga_code_given = false;  // --iaga-code was given: it wins over a station file's
+  std::string config;            // the station file (--config); "" for none
   DT::date from, until;   // the window [from, until); undefined: open at that end
   bool minute = false;    // one-minute values
   bool days = false;      // the table of days

@@ -311,3 +311,43 @@ TEST(DdfinfoProgram, Exports) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station file gives the default IAGA code; --iaga-code, before or after it,
+// still wins; a file with a fault stops the run before anything is written.
+TEST(DdfinfoProgram, StationFileGivesTheIagaCode) {
+  e2e::tmp_dir t;
+  fixture::write(t.out() + "a", gappy());
+  const std::string a = t.out() + "a";
+  const std::string good = t.path + "/station.toml";
+  const std::string bad = t.path + "/bad.toml";
+  e2e::write_file(good, "[station]\niaga_code = \"krv\"\n");
+  e2e::write_file(bad, "[station]\nname = \"Korvel\"\nlatitdue = 52.384\n");
+  const std::string sec = t.path + "/a.sec";
+  struct row {
+    std::vector<std::string> args;
+    const char* code;  // the IAGA Code record's value
+  };
+  const row rows[] = {
+      {{"--iaga2002", sec, a}, "XXX"},
+      {{"--config", good, "--iaga2002", sec, a}, "KRV"},
+      {{"--config", good, "--iaga-code", "abc", "--iaga2002", sec, a}, "ABC"},
+      {{"--iaga-code", "abc", "--config", good, "--iaga2002", sec, a}, "ABC"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.code);
+    const e2e::result got = ddfinfo(t, r.args);
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::string file = e2e::read_file(sec);
+    const std::string record = std::string(" IAGA Code              ") + r.code;
+    EXPECT_NE(file.find(record), std::string::npos) << file.substr(0, 300);
+  }
+  std::remove(sec.c_str());
+  const e2e::result got = ddfinfo(t, {"--config", bad, "--iaga2002", sec, a});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_EQ(got.err, bad + ":3:1: unknown key \"latitdue\" in [station]\n");
+  EXPECT_FALSE(e2e::exists(sec));
+}
+
+}  // namespace
