@@ -1,16 +1,17 @@
 #include "tarvex/convert.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <iostream>
 #include <new>
 #include <vector>
 
 #include "dataset/ddf.h"
 #include "tarvex/channels.h"
 #include "tarvex/csv.h"
+#include "tarvex/publish.h"
 #include "tarvex/value.h"
+#include "tarvex/workspace.h"
 
 namespace tarvex {
 namespace {
@@ -23,7 +24,9 @@ const char* const latitude = "52.384";
 const char* const longitude = "21.116";
 const char* const comment = "QX-317";
 
-const int f4 = 3;  // sample code "f4"
+const int f4 = 3;                  // sample code "f4"
+const int time_decimals = 3;       // of the start and end times reported
+const std::size_t csv_ending = 4;  // ".csv"
 
 // Grid samples written per ddf::write call.
 const int chunk = 1 << 16;
@@ -91,25 +94,24 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vect
 
 // Reads the sample table of the CSV file at path, with its progress lines;
 // false after a failure, reported.
-bool read_samples(const std::string& path, std::vector<sample>& table) {
+bool read_samples(const std::string& path, std::vector<sample>& table, messages& msgs) {
   int e = 0;
   switch (read_table(path, table, e)) {
     case read_status::ok:
       break;
     case read_status::open_failed:
-      std::cerr << "\n  Error opening QX-317 csv file \n";
+      msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(e), '\n');
       return false;
     case read_status::read_failed:
-      std::cerr << "Error reading QX-317 csv file " << path << ": " << std::strerror(e) << '\n';
+      msgs.err("Error reading QX-317 csv file ", path, ": ", reason(e), '\n');
       return false;
     case read_status::too_many:
-      std::cerr << "Too many lines in QX-317 csv file " << path << '\n';
+      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
       return false;
   }
-  std::cout << "30% ..........\nReading done!\n"
-            << "Number of CSV samples: " << table.size() << '\n';
+  msgs.out("30% ..........\nReading done!\nNumber of CSV samples: ", table.size(), '\n');
   if (table.empty()) {
-    std::cerr << "No data line in QX-317 csv file " << path << '\n';
+    msgs.err("No data line in QX-317 csv file ", path, '\n');
     return false;
   }
   return true;
@@ -117,7 +119,8 @@ bool read_samples(const std::string& path, std::vector<sample>& table) {
 
 // Start and end of the grid: the first and the last time, in table order,
 // that is a date. False after a failure, reported.
-bool find_window(const std::vector<sample>& table, const std::string& path, grid& g) {
+bool find_window(const std::vector<sample>& table, const std::string& path, grid& g,
+                 messages& msgs) {
   for (const sample& s : table) {
     if (s.t >= 0) {
       g.start = s.t;
@@ -131,13 +134,13 @@ bool find_window(const std::vector<sample>& table, const std::string& path, grid
     }
   }
   if (g.start < 0) {
-    std::cerr << "No readable time in QX-317 csv file " << path << '\n';
+    msgs.err("No readable time in QX-317 csv file ", path, '\n');
     return false;
   }
-  std::cerr << "--- Start time : " << DT::date(g.start).getstr(3)
-            << "\n--- End time: " << DT::date(g.end).getstr(3) << '\n';
+  msgs.note("--- Start time : ", DT::date(g.start).getstr(time_decimals),
+            "\n--- End time: ", DT::date(g.end).getstr(time_decimals), '\n');
   if (g.start >= g.end) {
-    std::cerr << "End time <= start time!\n";
+    msgs.err("End time <= start time! (", path, ")\n");
     return false;
   }
   return true;
@@ -145,76 +148,98 @@ bool find_window(const std::vector<sample>& table, const std::string& path, grid
 
 // The count of grid samples from start to end at the sampling interval, and
 // the warning on a surplus of CSV samples. False after a failure, reported.
-bool count_grid(const DT::time& sampling, std::size_t samples, const std::string& path, grid& g) {
-  std::cout << "Sampling: " << sampling.get() << '\n';
+bool count_grid(const DT::time& sampling, std::size_t samples, const std::string& path, grid& g,
+                messages& msgs) {
+  msgs.out("Sampling: ", sampling.get(), '\n');
   g.step = static_cast<long long>(sampling);
   const long long steps = g.step > 0 ? (g.end - g.start) / g.step : 0;
   if (g.step <= 0 || steps >= max_grid) {
-    std::cerr << "Time span too long for one dataset (" << steps << " s) in QX-317 csv file "
-              << path << '\n';
+    msgs.err("Time span too long for one dataset (", steps, " s) in QX-317 csv file ", path, '\n');
     return false;
   }
   g.n = static_cast<int>(steps) + 1;
   if (static_cast<long long>(samples) > static_cast<long long>(g.n) + 1) {
-    std::cerr << "Error! The number of samples: " << samples << " > than EndTime-StartTime: " << g.n
-              << '\n';
+    msgs.err("Error! The number of samples: ", samples, " > than EndTime-StartTime: ", g.n, " (",
+             path, ")\n");
   }
-  std::cout << "Number of DDF samples: " << g.n << '\n';
+  msgs.out("Number of DDF samples: ", g.n, '\n');
   return true;
 }
 
-// Creates the dataset base, sets its header and writes its channels from the
-// placed samples. False after a failure, reported.
-bool write_dataset(const std::string& base, const grid& g, const DT::time& sampling,
-                   const std::vector<sample>& placed, std::vector<double>& buf) {
-  ddf set;
-  if (!set.create(base)) {
-    std::cerr << "Blad utworzenia zbioru ddf : " << base << '\n';
+// Writes the dataset out + base_name in full into a private folder of out,
+// then puts it in place of the old one; false after a failure, reported.
+bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
+                   const DT::time& sampling, const std::vector<sample>& placed,
+                   std::vector<double>& buf, messages& msgs) {
+  const std::string base = out + base_name;
+  const std::string folder = make_private_folder(out);
+  if (folder.empty()) {
+    msgs.err("Blad utworzenia zbioru ddf : ", base, ": cannot make a private folder in ", out, ": ",
+             reason(errno), '\n');
     return false;
   }
-  std::cout << "Output: " << base << '\n';
-  set.Date(DT::date(g.start))
-      .Sampling(sampling)
-      .Length(g.n)
-      .Site(site)
-      .Latitude(latitude)
-      .Longitude(longitude)
-      .Height("")
-      .Comment(comment);
-  if (!write_channels(set, placed, g.n, buf)) {
-    std::cerr << "Data writing error\n";
-    return false;
-  }
-  std::cout << "Done!\n";
-  if (!set.close(0)) {
-    std::cerr << "Error writing ddf header file " << base << iddf::ext << '\n';
-    return false;
-  }
-  return true;
+  const bool written = [&] {
+    ddf set;
+    if (!set.create(folder + base_name)) {
+      msgs.err("Blad utworzenia zbioru ddf : ", base, '\n');
+      return false;
+    }
+    msgs.out("Output: ", base, '\n');
+    set.Date(DT::date(g.start))
+        .Sampling(sampling)
+        .Length(g.n)
+        .Site(site)
+        .Latitude(latitude)
+        .Longitude(longitude)
+        .Height("")
+        .Comment(comment);
+    errno = 0;
+    if (!write_channels(set, placed, g.n, buf)) {
+      msgs.err("Data writing error: ", base, errno != 0 ? ": " + reason(errno) : std::string(),
+               '\n');
+      return false;
+    }
+    msgs.out("Done!\n");
+    errno = 0;
+    if (!set.close(0)) {
+      msgs.err("Error writing ddf header file ", base, iddf::ext,
+               errno != 0 ? ": " + reason(errno) : std::string(), '\n');
+      return false;
+    }
+    return true;
+  }();
+  std::string failure;
+  if (written) failure = publish(folder, out, base_name);
+  remove_private_folder(folder);
+  if (!failure.empty()) msgs.err("Error putting dataset ", base, " in place: ", failure, '\n');
+  return written && failure.empty();
 }
 
 }  // namespace
 
-int convert(const std::string& work, const std::string& out, const std::string& name,
-            const DT::time& sampling) {
+bool convert(const std::string& work, const std::string& out, const std::string& name,
+             const DT::time& sampling, messages& msgs) {
   const std::string path = work + name;
-  const std::string base = out + name.substr(0, name.size() - 4);
-  std::cout << "0% ..........\nReading: " << path << '\n';
+  msgs.out("0% ..........\nReading: ", path, '\n');
   try {
     std::vector<sample> table;
     grid g;
-    if (!read_samples(path, table) || !find_window(table, path, g) ||
-        !count_grid(sampling, table.size(), path, g)) {
-      return 1;
+    if (!read_samples(path, table, msgs) || !find_window(table, path, g, msgs) ||
+        !count_grid(sampling, table.size(), path, g, msgs)) {
+      return false;
     }
     // Everything that needs memory is had before the dataset is created.
     std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
     place(table, g);
-    return write_dataset(base, g, sampling, table, buf) ? 0 : 1;
+    return write_dataset(out, dataset_name(name), g, sampling, table, buf, msgs);
   } catch (const std::bad_alloc&) {
-    std::cerr << "Not enough memory to convert QX-317 csv file " << path << '\n';
-    return 1;
+    msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
+    return false;
   }
+}
+
+std::string dataset_name(const std::string& csv_name) {
+  return csv_name.substr(0, csv_name.size() - csv_ending);
 }
 
 }  // namespace tarvex

@@ -6,13 +6,19 @@
 #include <string>
 
 #include "datetime/dts.h"
+#include "tarvex/messages.h"
 
 namespace tarvex {
 
-// Converts the CSV file work + name into the dataset out + name without its
-// last four characters. Returns 0, or 1 after a failure (reported on stderr).
-int convert(const std::string& work, const std::string& out, const std::string& name,
-            const DT::time& sampling);
+// The dataset name of a CSV file: its name without the last four characters.
+std::string dataset_name(const std::string& csv_name);
+
+// Converts the CSV file work + name into the dataset out + dataset_name(name).
+// The dataset is made in full in a private folder of out and only then put in
+// place of the old one, so that a dataset with a header is always complete.
+// False after a failure, reported in msgs.
+bool convert(const std::string& work, const std::string& out, const std::string& name,
+             const DT::time& sampling, messages& msgs);
 
 }  // namespace tarvex
 

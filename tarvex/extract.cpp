@@ -1,5 +1,6 @@
 #include "tarvex/extract.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,15 +8,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
+#include <memory>
 
-#include "tarvex/folders.h"
+#include "tarvex/workspace.h"
 
 extern char** environ;
 
 namespace tarvex {
 namespace {
+
+constexpr const char* member_name = "f.csv";
+constexpr std::size_t archive_ending = 4;  // ".zip"
 
 // A path that the child must not take for an option.
 std::string unzip_arg(const std::string& path) {
@@ -47,59 +50,111 @@ std::string unzip_archive_arg(const std::string& path) {
   return pattern;
 }
 
+// Everything written to f, from its start.
+std::string contents(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char block[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  return text;
+}
+
+struct file_closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
 }  // namespace
 
-bool run_unzip(const std::string& archive, const std::string& folder) {
+std::string csv_name(const std::string& archive_name) {
+  return archive_name.substr(0, archive_name.size() - archive_ending) + ".csv";
+}
+
+std::string run_unzip(const std::string& archive, const std::string& folder, messages& msgs) {
   std::string a = unzip_archive_arg(archive);
   std::string f = unzip_arg(folder);
   char program[] = "unzip";
   char option[] = "-d";
   char* argv[] = {program, a.data(), option, f.data(), nullptr};
-  // The child inherits the streams: what was written so far goes first.
-  std::cout.flush();
-  std::fflush(stdout);
+  // unzip's own output is kept like the tool's, so that it stays with its
+  // archive; standard input is /dev/null, so that a question of unzip's
+  // (replace? continue?) ends it instead of waiting for an answer.
+  const file_ptr out(std::tmpfile());
+  const file_ptr err(std::tmpfile());
+  if (!out || !err) return "no room for its output: " + reason(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv, environ) != 0) return false;
+  const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "cannot start it: " + reason(spawned);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return "cannot wait for it: " + reason(errno);
   }
-  if (WIFSIGNALED(status)) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  msgs.raw(messages::to_out, contents(out.get()));
+  msgs.raw(messages::to_err, contents(err.get()));
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (!WIFEXITED(status)) return "ended abnormally";
+  if (WEXITSTATUS(status) != 0) return "exit status " + std::to_string(WEXITSTATUS(status));
+  return std::string();
 }
 
-int extract(const std::string& in, const std::string& work) {
-  const std::string member = work + "f.csv";
-  for (const std::string& name : read_zip_dir(in)) {
-    const std::string archive = in + name;
-    const std::string csv = work + name.substr(0, name.size() - 4) + ".csv";
-    // A member left by an earlier run must not pass for this archive's
-    // content; removing it also keeps unzip from asking whether to replace it.
-    if (unlink(member.c_str()) != 0 && errno != ENOENT) {
-      const int e = errno;
-      std::cerr << "Error removing the old " << member << ": " << std::strerror(e) << '\n';
-      return 1;
-    }
-    if (!run_unzip(archive, work)) {
-      std::cerr << "unzip error: unzip " << archive << " -d " << work << '\n';
-      return 1;
-    }
-    // An archive may hold a link or a folder under the member's name: read as
-    // the day's data, a link would take in whatever it points at (a device
-    // that never ends, another day's file).
-    struct stat st;
-    if (lstat(member.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      std::cerr << "Error: " << member << " from " << archive << " is not a regular file\n";
-      return 1;
-    }
-    if (std::rename(member.c_str(), csv.c_str()) != 0) {
-      const int e = errno;
-      std::cerr << "Error renaming CSV files: " << std::strerror(e) << '\n';
-      return 1;
-    }
-    std::cout << "Unziped CSV file -> " << csv << '\n';
+extraction extract_archive(const std::string& in, const std::string& work, const std::string& name,
+                           messages& msgs) {
+  extraction x;
+  x.archive = in + name;
+  x.csv = work + csv_name(name);
+  x.folder = make_private_folder(work);
+  if (x.folder.empty()) {
+    msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
+             reason(errno), '\n');
+    return x;
   }
-  return 0;
+  const std::string failure = run_unzip(x.archive, x.folder, msgs);
+  if (!failure.empty()) {
+    msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", failure, '\n');
+    return x;
+  }
+  // An archive may hold a link or a folder under the member's name: read as
+  // the day's data, a link would take in whatever it points at (a device
+  // that never ends, another day's file).
+  const std::string member = x.folder + member_name;
+  struct stat st;
+  if (lstat(member.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
+    return x;
+  }
+  x.ok = true;
+  return x;
+}
+
+bool place_csv(extraction& x, messages& msgs) {
+  const std::string member = x.folder + member_name;
+  if (std::rename(member.c_str(), x.csv.c_str()) != 0) {
+    const int e = errno;
+    if (e == ENOENT) {
+      msgs.err("Error renaming CSV files: ", x.archive, " holds no member ", member_name, ": ",
+               reason(e), '\n');
+    } else {
+      msgs.err("Error renaming CSV files: ", member_name, " from ", x.archive, " to ", x.csv, ": ",
+               reason(e), '\n');
+    }
+    discard(x);
+    return false;
+  }
+  discard(x);
+  msgs.out("Unziped CSV file -> ", x.csv, '\n');
+  return true;
+}
+
+void discard(extraction& x) {
+  if (!x.folder.empty()) remove_private_folder(x.folder);
+  x.folder.clear();
 }
 
 }  // namespace tarvex

@@ -10,9 +10,15 @@
 #include "tarvex/csv.h"
 #include "tarvex/extract.h"
 #include "tarvex/folders.h"
+#include "tarvex/jobs.h"
 #include "tarvex/line_reader.h"
+#include "tarvex/messages.h"
+#include "tarvex/options.h"
+#include "tarvex/publish.h"
 #include "tarvex/run.h"
 #include "tarvex/stamp.h"
+#include "tarvex/update.h"
 #include "tarvex/value.h"
+#include "tarvex/workspace.h"
 
 #endif  // TARVEX_TARVEX_TARVEX_H

@@ -5,12 +5,14 @@
 #define TARVEX_TESTS_TOOL_E2E_H
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
@@ -80,10 +83,12 @@ struct result {
 };
 
 struct run_options {
-  std::string cwd;          // working directory of the child; empty: unchanged
-  std::string path_env;     // PATH of the child; empty: unchanged
-  bool merged = false;      // standard error goes into out as well
-  std::string capture_dir;  // where the output files go
+  std::string cwd;           // working directory of the child; empty: unchanged
+  std::string path_env;      // PATH of the child; empty: unchanged
+  bool merged = false;       // standard error goes into out as well
+  std::string capture_dir;   // where the output files go
+  long file_size_limit = 0;  // bytes any file of the child may reach (a write past it
+                             // fails with EFBIG); 0: no limit
 };
 
 // Runs program (found through PATH) with args, standard input /dev/null.
@@ -108,6 +113,12 @@ inline result run(const std::string& program, const std::vector<std::string>& ar
     dup2(out, 1);
     dup2(err, 2);
     if (!o.path_env.empty()) setenv("PATH", o.path_env.c_str(), 1);
+    if (o.file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the child
+      const rlimit limit{static_cast<rlim_t>(o.file_size_limit),
+                         static_cast<rlim_t>(o.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
