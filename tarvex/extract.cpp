@@ -125,9 +125,23 @@ extraction extract_archive(const std::string& in, const std::string& work, const
   // that never ends, another day's file).
   const std::string member = x.folder + member_name;
   struct stat st;
-  if (lstat(member.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool found = lstat(member.c_str(), &st) == 0;
+  if (found && !S_ISREG(st.st_mode)) {
     msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
     return x;
+  }
+  // unzip gives the member the time stored in the archive: a local time
+  // without zone, rounded to two seconds, possibly ahead of the clock. The
+  // CSV file takes the archive's own time instead, so that "changed after its
+  // dataset was written" means the same for both.
+  struct stat archive_stat;
+  if (found && stat(x.archive.c_str(), &archive_stat) == 0) {
+    const timespec times[2] = {archive_stat.st_atim, archive_stat.st_mtim};
+    if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+      msgs.err("Error setting the time of ", member_name, " from ", x.archive, ": ",
+               reason(errno), '\n');
+      return x;
+    }
   }
   x.ok = true;
   return x;

@@ -31,7 +31,8 @@ struct extraction {
 };
 
 // Extracts the archive in + name into a fresh private folder of work (both
-// end with '/'). Failures are reported in msgs and leave ok false.
+// end with '/'); the member gets the archive's modification time. Failures are
+// reported in msgs and leave ok false.
 extraction extract_archive(const std::string& in, const std::string& work, const std::string& name,
                            messages& msgs);
 // Moves the extracted "f.csv" to its CSV path, replacing a file of that name,

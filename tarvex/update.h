@@ -13,7 +13,8 @@ namespace tarvex {
 bool archive_outdated(const std::string& archive, const std::string& csv,
                       const std::string& header);
 // The CSV file needs converting: the header of its dataset is missing, or the
-// CSV file's modification time is later than the header's.
+// CSV file's modification time is later than the header's. An extracted CSV
+// file has its archive's modification time; one placed by hand its own.
 bool csv_outdated(const std::string& csv, const std::string& header);
 
 }  // namespace tarvex
