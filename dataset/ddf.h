@@ -3,40 +3,8 @@
 //
 // Nothing here throws or prints. Datasets (iddf, ddf) and channels (chan)
 // keep an int status; operations return it, or a bool made from it.
-//
-// Status  holder   meaning
-//    1    dataset  no dataset open: empty or closed
-//    0    both     ready; the last operation went well
-//   15    both     values just reset to their defaults (passing state only)
-//    2    dataset  write/rewrite: no channel with that number
-//    3    dataset  open: the header file cannot be opened for reading
-//    4    dataset  open: fewer than 8 bytes of type identification
-//    5    dataset  iddf::open: "#ddfBZ20" header; close(1): that kind is not writable
-//    6    dataset  open: unknown type identification; close: unknown kind
-//    7    dataset  ddf::open: "#ddfBZ20" header met when opening for update
-//   16    dataset  create from a template: template unusable or current dataset not closable
-//   14    dataset  close(0): a data file could not be flushed; no header is written
-//   17    dataset  close(0): the header file could not be created or written
-//   18    dataset  header read did not end at the end line "[]"
-//   19    dataset  header "file" entry differs from the header's own file name
-//   20    dataset  header sampling interval is zero
-//  -23    dataset  add: a channel with that number exists; nothing added
-//  -24    dataset  remove: no channel with that number; nothing removed
-//   -8    channel  described, data file not opened yet (the first write opens it)
-//    9    channel  the data file cannot be opened
-//   10    channel  open() called while the status is not -8
-//   11    channel  the sample code cannot be written or read (none, or "txt")
-//   14    channel  the stream failed while samples were written (or flushed)
-//   21    channel  the entries of a "[channel]" section are unreadable
-//   22    channel  the "code" of a "[channel]" section is not a known code name
-//   25    channel  errase on a channel opened read-only
-//   26    channel  read: the data file ends before the channel's stored stretch does
-//   27    channel  read: the data file could not be read (a system error)
-//  -13    channel  rewrite: values before the channel's offset were dropped
-//
-// Above 0 is an error: the object refuses further work (for a dataset, 1 just
-// means closed). Below 0 is a notice: work goes on. A dataset takes over the
-// status of the channel it writes to.
+// The status codes are the one table of namespace ddf_status below; the
+// sample codes, open modes and header kinds are named there too.
 #ifndef TARVEX_DATASET_DDF_H
 #define TARVEX_DATASET_DDF_H
 
@@ -48,6 +16,123 @@
 #include <vector>
 
 #include "datetime/dts.h"
+
+// The status codes, the one table of them.
+//
+// Above 0 is an error: the object refuses further work (for a dataset, closed
+// just means that no dataset is open). 0 is ready. Below 0 is a notice: work
+// goes on. A dataset takes over the status of the channel it writes to.
+namespace ddf_status {
+// Datasets and channels.
+constexpr int ready = 0;   // the last operation went well
+constexpr int reset = 15;  // values just reset to their defaults (a passing state only)
+// Dataset: close(0) could not flush a data file, so no header is written.
+// Channel: the stream failed while samples were written (or flushed).
+constexpr int data_write_failed = 14;
+
+// Datasets (iddf, ddf).
+constexpr int closed = 1;              // no dataset open: empty or closed
+constexpr int no_such_channel = 2;     // write, rewrite: no channel with that number
+constexpr int header_open_failed = 3;  // open: the header file cannot be opened for reading
+constexpr int header_too_short = 4;    // open: fewer than 8 bytes of type identification
+// iddf::open: a "#ddfBZ20" header; close(1): that kind is not writable.
+constexpr int compressed_header = 5;
+// open: an unknown type identification; close: an unknown kind.
+constexpr int unknown_header_type = 6;
+constexpr int compressed_update = 7;  // ddf::open: a "#ddfBZ20" header met opening for update
+// create from a template: the template is unusable, or the current dataset
+// could not be closed.
+constexpr int template_unusable = 16;
+constexpr int header_write_failed = 17;   // close(0): the header file cannot be created or written
+constexpr int header_damaged = 18;        // the header read did not end at the end line "[]"
+constexpr int header_file_mismatch = 19;  // the header's "file" differs from its own file name
+constexpr int zero_sampling = 20;         // the header's sampling interval is zero
+constexpr int channel_exists = -23;       // add: that channel number exists; nothing added
+constexpr int no_channel_removed = -24;   // remove: no channel with that number; nothing removed
+
+// Channels (chan).
+// Described, the data file not opened yet: the first write opens it.
+constexpr int data_file_not_opened = -8;
+constexpr int data_file_open_failed = 9;  // the data file cannot be opened
+constexpr int open_refused = 10;          // open() called while the status is not -8
+// The sample code cannot be written or read (none, or "txt").
+constexpr int code_unusable = 11;
+// The entries of a "[channel]" section are unreadable.
+constexpr int unreadable_channel_entries = 21;
+constexpr int unknown_code_name = 22;  // the "code" of a "[channel]" section is no code name
+constexpr int errase_read_only = 25;   // errase on a channel opened read only
+// read: the data file ends before the channel's stored stretch does.
+constexpr int data_file_short = 26;
+constexpr int data_file_read_failed = 27;  // read: the data file cannot be read (a system error)
+constexpr int values_dropped = -13;  // rewrite: values before the channel's offset were dropped
+}  // namespace ddf_status
+
+// Sample codes: indices into chan::cod (names), and for the codes that store
+// samples in a data file into chan::lSize, wBase and rBase; the integer codes
+// also index chan::tValid.
+namespace ddf_code {
+constexpr int none = -1;
+constexpr int u2 = 0;
+constexpr int u3 = 1;
+constexpr int u4 = 2;
+constexpr int f4 = 3;
+constexpr int txt = 4;
+constexpr int known_count = 5;    // entries of chan::cod
+constexpr int binary_count = 4;   // u2 .. f4: entries of lSize, wBase, rBase
+constexpr int integer_count = 3;  // u2 .. u4: entries of tValid
+// The code has a name in chan::cod.
+constexpr bool is_known(int code) {
+  return code >= u2 && code <= txt;
+}
+// The code stores binary samples in a data file (u2, u3, u4, f4).
+constexpr bool is_binary(int code) {
+  return code >= u2 && code <= f4;
+}
+}  // namespace ddf_code
+
+// Open modes of datasets and channels: indices into chan::opm.
+namespace ddf_mode {
+constexpr int read = 0;    // read only
+constexpr int update = 1;  // read and write an existing file (a channel creates a missing one)
+constexpr int create = 2;  // create, or empty an existing file
+constexpr int count = 3;   // entries of chan::opm
+}  // namespace ddf_mode
+
+// Header kinds: indices into iddf::ddf_type_id, the kind argument of
+// ddf::close and ddf::wrs.
+namespace ddf_kind {
+constexpr int text = 0;        // "#ddfTXT0"
+constexpr int compressed = 1;  // "#ddfBZ20": recognised, never read or written
+constexpr int count = 2;       // entries of iddf::ddf_type_id
+}  // namespace ddf_kind
+
+// Results of reading the entries of a header section (iddf::rdkey and the
+// "[channel]" reader chan::init).
+namespace ddf_entries {
+constexpr int complete = 0;       // the section ended: a "[" follows
+constexpr int input_ended = -1;   // the input ended (or failed) before a '{'
+constexpr int no_brace = -2;      // a key is not followed by '{'
+constexpr int unknown_key = -3;   // a key that the section does not have
+constexpr int bad_value = -4;     // a value that does not read, or a channel end beyond int
+constexpr int unknown_code = -5;  // chan::init: the "code" is not a known code name
+}  // namespace ddf_entries
+
+// States of a header field (val<T>::state).
+namespace val_state {
+constexpr int unread = -1;  // nothing read yet, and get() gives "" until set() succeeds
+constexpr int bound = 0;    // nothing read yet; get() gives the variable's text (the key tables)
+constexpr int read = 1;     // set() succeeded
+constexpr int failed = -2;  // set() failed: get() gives ""
+}  // namespace val_state
+
+// The meaning of a dataset status (iddf::Status()) in words, for a reader of
+// datasets: "ready", "no dataset open" and the faults of opening a header (3,
+// 4, 5, 6, 18, 19, 20); any other status gives "unknown dataset status".
+const char* ddf_status_text(int status);
+// The meaning of a channel status (chan::Status()) in words, for a reader of
+// datasets: "data file not opened" (-8), "ready" and the faults of reading
+// samples (9, 11, 26, 27); any other status gives "unknown channel status".
+const char* chan_status_text(int status);
 
 // The undefined sample value and its validity tests.
 namespace UNDEF {
@@ -140,12 +225,17 @@ std::ostream& operator<<(std::ostream& out, const time& t);
 // precision. Values that are not valid, or do not fit, store the marker.
 class chan {
  public:
-  static const char* const cod[5];              // "u2", "u3", "u4", "f4", "txt"
-  static const int lSize[4];                    // bytes per sample: 2, 3, 4, 4
-  static const double wBase[4];                 // 32767.5, 8388607.5, 2147483647.5, 0
-  static const double rBase[4];                 // 32767, 8388607, 2147483647, 0
-  static const std::uint32_t tValid[3];         // markers: 0xFFFF, 0xFFFFFF, 0xFFFFFFFF
-  static const std::ios_base::openmode opm[3];  // 0 read, 1 update, 2 create (truncate)
+  // Tables indexed by the sample codes of ddf_code and the modes of ddf_mode.
+  static const char* const cod[ddf_code::known_count];  // "u2", "u3", "u4", "f4", "txt"
+  static const int lSize[ddf_code::binary_count];       // bytes per sample: 2, 3, 4, 4
+  static const double wBase[ddf_code::binary_count];    // 32767.5, 8388607.5, 2147483647.5, 0
+  static const double rBase[ddf_code::binary_count];    // 32767, 8388607, 2147483647, 0
+  static const std::uint32_t
+      tValid[ddf_code::integer_count];  // markers: 0xFFFF, 0xFFFFFF, 0xFFFFFFFF
+  static const std::ios_base::openmode opm[ddf_mode::count];  // read, update, create (truncate)
+  // A channel number that is none: the number of a channel not yet described;
+  // as the copy constructor's channel, keep the template's number.
+  static constexpr int no_number = -1;
 
   // A new channel of a dataset being written; data file basename + "." + channel.
   chan(const std::string& basename, int channel, int code, int offset, int mode);
@@ -188,25 +278,19 @@ class chan {
   int Status() const { return status; }
   int Channel() const { return channel; }
   int Length() const { return offset + length; }  // index just past the last sample
-  chan& Name(const std::string& text) {
-    name = text;
-    return *this;
-  }
-  chan& Unit(const std::string& text) {
-    unit = text;
-    return *this;
-  }
+  chan& Name(const std::string& text) { return set(name, text); }
+  chan& Unit(const std::string& text) { return set(unit, text); }
   void wrs(std::ofstream& out);  // writes the "[channel]" section
 
   std::string path;    // full path of the data file
-  int code;            // index into cod; -1 none
+  int code;            // index into cod; ddf_code::none (-1) none
   int offset;          // dataset sample index of the file's first sample
   int length;          // samples held in the file, from offset
   double scale;        // first factor of one stored step
   double sensitivity;  // second factor of one stored step
   double base;         // physical value of the mid-scale stored value
   DT::time delay;      // kept for the header
-  int channel;         // channel number, unique in a dataset; -1 none
+  int channel;         // channel number, unique in a dataset; no_number (-1) none
   std::string name;
   std::string unit;
   double rotation;  // kept for the header
@@ -217,10 +301,17 @@ class chan {
   int position;  // write cursor, a dataset sample index
 
  private:
+  // A setter's work: sets a text, returns the channel.
+  chan& set(std::string& field, const std::string& text) {
+    field = text;
+    return *this;
+  }
   // Opens path with the given mode through the channel's own large buffer.
   void openstream(std::ios_base::openmode how);
   void seek();  // moves the stream to position unless it stands there already
   void put(const unsigned char* bytes, int n);  // writes bytes; keeps filepos
+  // True when the code stores samples in a data file; else status 11.
+  bool binary_code();
   // The conversion loop; S is the stored type: std::uint32_t for codes 0..2,
   // float for "f4".
   template <class S, class T>
@@ -238,8 +329,8 @@ class chan {
 // channel list. On its own, the read side: open() reads an existing header.
 class iddf {
  public:
-  static const std::string ext;             // ".ddf"
-  static const std::string ddf_type_id[2];  // "#ddfTXT0" (text), "#ddfBZ20" (refused)
+  static const std::string ext;                           // ".ddf"
+  static const std::string ddf_type_id[ddf_kind::count];  // "#ddfTXT0" (text), "#ddfBZ20" (refused)
 
   iddf();                                  // closed (status 1)
   explicit iddf(const std::string& path);  // closed, then open(path); test Status()
@@ -292,49 +383,29 @@ class ddf : public iddf {
   ddf() = default;
   ~ddf();  // close(0), then releases every channel
 
-  // create and open close an open dataset first (its header is written); the
-  // channels of a dataset in an error status, or of one whose close failed,
-  // are released, never carried over.
+  // create(name) and open close an open dataset first (its header is
+  // written); the channels of a dataset in an error status, or of one whose
+  // close failed, are then released without a header, never carried over.
   bool create(const std::string& name);  // basename kept as given
-  // Status 16 when tmpl is not open or the current dataset could not be closed.
+  // Closes an open dataset first in the same way (its header is written), but
+  // releases nothing more: when tmpl's status is above 0, or the close leaves
+  // this dataset open (an error status, or a failed close), the status becomes
+  // 16, and channels that the close did not release stay in the list (a later
+  // create(name), open or the destructor releases them).
   bool create(const std::string& name, const iddf& tmpl, bool withChannels);
   // The template is read from its header; false, and nothing changed, when it
   // cannot be read.
   bool create(const std::string& name, const std::string& templateName, bool withChannels);
   bool open(const std::string& name);  // for update; status 0, 3, 4, 6, 7, 18, 19 or 20
 
-  ddf& Comment(const std::string& text) {
-    comment = text;
-    return *this;
-  }
-  ddf& Site(const std::string& text) {
-    site = text;
-    return *this;
-  }
-  ddf& Latitude(const std::string& text) {
-    latitude = text;
-    return *this;
-  }
-  ddf& Longitude(const std::string& text) {
-    longitude = text;
-    return *this;
-  }
-  ddf& Height(const std::string& text) {
-    height = text;
-    return *this;
-  }
-  ddf& Date(const DT::date& d) {
-    date = d;
-    return *this;
-  }
-  ddf& Sampling(const DT::time& t) {
-    sampling = t;
-    return *this;
-  }
-  ddf& Length(int n) {
-    length = n;
-    return *this;
-  }
+  ddf& Comment(const std::string& text) { return set(comment, text); }
+  ddf& Site(const std::string& text) { return set(site, text); }
+  ddf& Latitude(const std::string& text) { return set(latitude, text); }
+  ddf& Longitude(const std::string& text) { return set(longitude, text); }
+  ddf& Height(const std::string& text) { return set(height, text); }
+  ddf& Date(const DT::date& d) { return set(date, d); }
+  ddf& Sampling(const DT::time& t) { return set(sampling, t); }
+  ddf& Length(int n) { return set(length, n); }
 
   chan* add(int channel, int code, int offset);  // nullptr when refused
   chan* add(const chan* tmpl, int channel);      // nullptr when refused or tmpl is null
@@ -347,6 +418,14 @@ class ddf : public iddf {
   // the status is 1 afterwards.
   bool close(int kind);
   void wrs(std::ofstream& out, int kind);  // writes the whole header; kind 0 or 1
+
+ private:
+  // A setter's work: sets a header value, returns the object.
+  template <class T>
+  ddf& set(T& field, const T& value) {
+    field = value;
+    return *this;
+  }
 };
 
 #endif  // TARVEX_DATASET_DDF_H

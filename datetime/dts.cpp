@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "datetime/ascii.h"
+
 namespace DT {
 
 // Month abbreviations of the month-name form; only read, never written.
@@ -10,20 +12,28 @@ static const char mon[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 namespace {
 
-constexpr long long usSec = 1000000;   // microseconds in a second
-constexpr long long usMin = 60000000;  // microseconds in a minute
+constexpr int secMin = 60;                 // seconds in a minute
+constexpr int minHour = 60;                // minutes in an hour
+constexpr int hourDay = 24;                // hours in a day
+constexpr int minDay = minHour * hourDay;  // minutes in a day
+constexpr int secHour = secMin * minHour;  // seconds in an hour
+constexpr int secDay = secHour * hourDay;  // seconds in a day
+constexpr long long usSec = 1000000;       // microseconds in a second
+constexpr long long usMin = secMin * usSec;
+constexpr long long usHour = minHour * usMin;
+constexpr long long usDay = hourDay * usHour;
+constexpr long long eraDays = 146097;  // days in 400 years, the cycle of the calendar
+// Fraction digits that count: seven, tenths of a microsecond, then rounded.
+constexpr int fractionDigits = 7;
 // 24.03.4083 02:07:59.999999: the last point whose minute count fits 32 bits.
 constexpr long long lastCount = static_cast<long long>(INT_MAX) * usMin + usMin - 1;
 
-// White space as the "C" locale classifies it; no locale, no int conversion.
-bool isws(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool isdig(char c) {
-  return c >= '0' && c <= '9';
-}
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// True when the three characters at text are the month abbreviation, case
+// ignored. They are compared one by one, so a NUL ends the comparison.
+bool names_month(const char* text, const char* abbreviation) {
+  for (int i = 0; i < 3; ++i)
+    if (ascii::to_upper(text[i]) != ascii::to_upper(abbreviation[i])) return false;
+  return true;
 }
 
 // Division rounding towards minus infinity, for b > 0 (never overflows: a / b > LLONG_MIN).
@@ -48,12 +58,12 @@ long long days(long long year, long long month, long long day) {
   long long y = year + floordiv(month - 1, 12);     // months outside 1..12 move the year
   const long long m = floormod(month - 1, 12) + 1;  // [1, 12]
   if (m <= 2) --y;                         // January and February close the previous counting year
-  const long long era = floordiv(y, 400);  // 400-year cycles of 146097 days
+  const long long era = floordiv(y, 400);  // 400-year cycles of eraDays
   const long long yoe = y - era * 400;     // [0, 399]
   const long long mp = m > 2 ? m - 3 : m + 9;  // [0, 11], March is 0
   const long long doy = (153 * mp + 2) / 5;    // [0, 337], first day of the month in the year
   const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146068]
-  return era * 146097 + doe + day - 1;
+  return era * eraDays + doe + day - 1;
 }
 
 struct civil {
@@ -64,8 +74,8 @@ struct civil {
 
 // Date of a day number (any value of magnitude below 2^50), the inverse of days().
 civil date_of(long long z) {
-  const long long era = floordiv(z, 146097);  // 400-year cycles
-  const long long doe = z - era * 146097;     // [0, 146096]
+  const long long era = floordiv(z, eraDays);  // 400-year cycles
+  const long long doe = z - era * eraDays;     // [0, 146096]
   // Take out the leap days: one every 1460 days, none at the century years,
   // but one on the last day of the cycle (doe 146096).
   const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
@@ -78,6 +88,18 @@ civil date_of(long long z) {
   return c;
 }
 
+// A minute count as days, hours and minutes, rounding towards minus infinity.
+struct clock {
+  long long day;
+  int hour;    // 0..23
+  int minute;  // 0..59
+};
+clock clock_of(long long minutes) {
+  return {floordiv(minutes, minDay),
+          static_cast<int>(floormod(floordiv(minutes, minHour), hourDay)),
+          static_cast<int>(floormod(minutes, minHour))};
+}
+
 // Fields of count + add (add 0..usMin), every split rounding towards minus infinity.
 void split(long long count, long long add, int f[7]) {
   long long minutes = floordiv(count, usMin);  // |minutes| < 2^38
@@ -86,11 +108,12 @@ void split(long long count, long long add, int f[7]) {
     r -= usMin;
     ++minutes;
   }
-  f[6] = static_cast<int>(r % usSec);                            // [0, 999999]
-  f[5] = static_cast<int>(r / usSec);                            // [0, 59]
-  f[4] = static_cast<int>(floormod(minutes, 60));                // [0, 59]
-  f[3] = static_cast<int>(floormod(floordiv(minutes, 60), 24));  // [0, 23]
-  const civil c = date_of(floordiv(minutes, 1440));              // |day number| < 2^28
+  const clock k = clock_of(minutes);
+  f[6] = static_cast<int>(r % usSec);  // [0, 999999]
+  f[5] = static_cast<int>(r / usSec);  // [0, 59]
+  f[4] = k.minute;
+  f[3] = k.hour;
+  const civil c = date_of(k.day);  // |day number| < 2^28
   f[0] = c.day;
   f[1] = c.month;
   f[2] = static_cast<int>(c.year);  // |year| < 300000
@@ -115,10 +138,29 @@ char* put(char* p, long long v, int width) {
   return p;
 }
 
+// Writes "." and min(decimals, max_decimals) digits of a microsecond count
+// (0..999999), cut, not rounded, when decimals > 0; returns the end.
+char* put_fraction(char* p, long long microseconds, int decimals) {
+  if (decimals <= 0) return p;
+  const int w = decimals < max_decimals ? decimals : max_decimals;
+  *p++ = '.';
+  return put(p, microseconds / pwd[w - 1], w);
+}
+
+// Writes the clock part "hh:mm:ss" of f and its fraction; returns the end.
+char* put_clock(char* p, const int f[7], int decimals) {
+  p = put(p, f[3], 2);
+  *p++ = ':';
+  p = put(p, f[4], 2);
+  *p++ = ':';
+  p = put(p, f[5], 2);
+  return put_fraction(p, f[6], decimals);
+}
+
 // Longest date text: seven fields of 11 characters and their separators.
 constexpr int dateBuf = 96;
 
-// Writes the date text of f into buf; returns its length.
+// Writes the date text "DD.MM.YYYY hh:mm:ss[.f]" of f into buf; returns its length.
 int format(char* buf, const int f[7], int decimals) {
   char* p = buf;
   p = put(p, f[0], 2);
@@ -127,49 +169,71 @@ int format(char* buf, const int f[7], int decimals) {
   *p++ = '.';
   p = put(p, f[2], 4);
   *p++ = ' ';
-  p = put(p, f[3], 2);
-  *p++ = ':';
-  p = put(p, f[4], 2);
-  *p++ = ':';
-  p = put(p, f[5], 2);
-  if (decimals > 0) {
-    const int w = decimals < 6 ? decimals : 6;
-    *p++ = '.';
-    p = put(p, f[6] / pwd[w - 1], w);
-  }
+  p = put_clock(p, f, decimals);
   return static_cast<int>(p - buf);
+}
+
+// What rounding half up to the given decimals adds before the cut: rnd of
+// 0..5 decimals; other values do not round (0).
+int half_unit(int decimals) {
+  return decimals >= 0 && decimals < max_decimals ? rnd[decimals] : 0;
+}
+
+// The digit readers work on NUL-terminated texts (std::string's data() is one):
+// the NUL ends every run of digits.
+
+// Reads the decimal digits at p and advances p past all of them. Returns their
+// value, or -1 when there is none or they do not fit an int.
+int read_digits(const char*& p) {
+  const char* const start = p;
+  int value = 0;
+  bool wide = false;  // the digits do not fit an int
+  for (; ascii::is_digit(*p); ++p) {
+    const int digit = *p - '0';
+    if (wide || value > (INT_MAX - digit) / 10)
+      wide = true;
+    else
+      value = value * 10 + digit;
+  }
+  return (p == start || wide) ? -1 : value;
+}
+
+// Reads the digits of a fraction at p (after its decimal point) and advances p
+// past all of them. Returns microseconds rounded half up from the first seven
+// digits: 0..1000000.
+int read_fraction(const char*& p) {
+  int tenths = 0;  // the first seven digits: tenths of a microsecond
+  int kept = 0;
+  for (; ascii::is_digit(*p); ++p) {
+    if (kept < fractionDigits) {
+      tenths = tenths * 10 + (*p - '0');
+      ++kept;
+    }
+  }
+  for (; kept < fractionDigits; ++kept) tenths *= 10;
+  return (tenths + 5) / 10;
+}
+
+// Runs a reader on text + pos and advances pos as far as it read.
+template <class Reader>
+int read_at(int& pos, const char* text, Reader reader) {
+  const char* p = text + pos;
+  const int value = reader(p);
+  pos += static_cast<int>(p - (text + pos));
+  return value;
 }
 
 }  // namespace
 
 int ird(int& pos, const char* text, bool skipws) {
   if (skipws)
-    while (isws(text[pos])) ++pos;
-  const int start = pos;
-  int value = 0;
-  bool wide = false;  // the digits do not fit an int
-  for (; isdig(text[pos]); ++pos) {
-    const int digit = text[pos] - '0';
-    if (wide || value > (INT_MAX - digit) / 10)
-      wide = true;
-    else
-      value = value * 10 + digit;
-  }
-  return (pos == start || wide) ? -1 : value;
+    while (ascii::is_space(text[pos])) ++pos;
+  return read_at(pos, text, read_digits);
 }
 
 int frd(int& pos, const char* text) {
-  ++pos;           // the decimal point
-  int tenths = 0;  // the first seven digits: tenths of a microsecond
-  int kept = 0;
-  for (; isdig(text[pos]); ++pos) {
-    if (kept < 7) {
-      tenths = tenths * 10 + (text[pos] - '0');
-      ++kept;
-    }
-  }
-  for (; kept < 7; ++kept) tenths *= 10;
-  return (tenths + 5) / 10;  // [0, 1000000]
+  ++pos;  // the decimal point
+  return read_at(pos, text, read_fraction);
 }
 
 bool setDate(int f[7], const char* text) {
@@ -185,11 +249,7 @@ bool setDate(int f[7], const char* text) {
   } else if (text[pos] == ' ') {  // month-name form: 1 jan 2000
     while (text[pos] == ' ') ++pos;
     int m = 0;
-    // Characters are compared one by one, so a NUL ends the comparison.
-    while (m < 12 &&
-           !(upper(text[pos]) == upper(mon[m][0]) && upper(text[pos + 1]) == upper(mon[m][1]) &&
-             upper(text[pos + 2]) == upper(mon[m][2])))
-      ++m;
+    while (m < 12 && !names_month(text + pos, mon[m])) ++m;
     if (m == 12) return false;
     f[1] = m + 1;
     pos += 3;
@@ -207,7 +267,7 @@ bool setDate(int f[7], const char* text) {
   f[5] = ird(pos, text, false);
   if (f[5] < 0 || f[5] > 59) return false;
   f[6] = text[pos] == '.' ? frd(pos, text) : 0;
-  while (isws(text[pos])) ++pos;
+  while (ascii::is_space(text[pos])) ++pos;
   return text[pos] == '\0';
 }
 
@@ -255,41 +315,35 @@ bool time::set(const std::string& text) {
   for (;;) {
     while (p != end && *p == ' ') ++p;
     if (p == end) break;
-    long long whole = 0;
-    int digits = 0;
-    for (; p != end && isdig(*p); ++p, ++digits) {
-      whole = whole * 10 + (*p - '0');
-      if (whole > INT_MAX) return false;  // never wrap into another number
+    const char* const first = p;  // the term's first digit or point
+    long long whole = read_digits(p);
+    if (whole < 0) {
+      if (p != first) return false;  // never wrap into another number
+      whole = 0;
     }
     bool point = false;
-    int tenths = 0;  // first seven fraction digits: tenths of a microsecond
+    long long frac = 0;  // [0, 1000000]
     if (p != end && *p == '.') {
       point = true;
-      int kept = 0;
-      for (++p; p != end && isdig(*p); ++p, ++digits) {
-        if (kept < 7) {
-          tenths = tenths * 10 + (*p - '0');
-          ++kept;
-        }
-      }
-      for (; kept < 7; ++kept) tenths *= 10;
+      ++p;
+      frac = read_fraction(p);
     }
-    if (digits == 0) return false;
+    if (p - first == (point ? 1 : 0)) return false;  // no digit
     while (p != end && *p == ' ') ++p;
     long long unit = usSec;  // no letter: seconds, and a digit starts the next term
-    if (p != end && !isdig(*p)) {
+    if (p != end && !ascii::is_digit(*p)) {
       switch (*p) {
         case 's':
           unit = usSec;
           break;
         case 'm':
-          unit = 60 * usSec;
+          unit = usMin;
           break;
         case 'h':
-          unit = 3600 * usSec;
+          unit = usHour;
           break;
         case 'd':
-          unit = 86400 * usSec;
+          unit = usDay;
           break;
         default:
           return false;
@@ -299,7 +353,6 @@ bool time::set(const std::string& text) {
     if (point && unit != usSec) return false;
     if (whole > LLONG_MAX / unit) return false;
     long long term = whole * unit;
-    const long long frac = (tenths + 5) / 10;  // [0, 1000000]
     if (term > LLONG_MAX - frac) return false;
     term += frac;
     if (term > LLONG_MAX - sum) return false;
@@ -322,9 +375,10 @@ std::string time::get() const {
     *p++ = ' ';
     u = 0ULL - u;  // the magnitude, also of LLONG_MIN
   }
-  const unsigned long long us = u % 1000000;
-  u /= 1000000;
-  const unsigned long long parts[4] = {u / 86400, u / 3600 % 24, u / 60 % 60, u % 60};
+  const unsigned long long us = u % usSec;
+  u /= usSec;
+  const unsigned long long parts[4] = {u / secDay, u / secHour % hourDay, u / secMin % minHour,
+                                       u % secMin};
   const char units[4] = {'d', 'h', 'm', 's'};
   bool first = true;
   for (int i = 0; i < 4; ++i) {
@@ -334,8 +388,8 @@ std::string time::get() const {
     if (parts[i] != 0) p = put(p, static_cast<long long>(parts[i]), 1);
     if (i == 3 && us != 0) {
       char digits[8];
-      put(digits, static_cast<long long>(us), 6);
-      int n = 6;
+      put(digits, static_cast<long long>(us), max_decimals);
+      int n = max_decimals;
       while (digits[n - 1] == '0') --n;
       *p++ = '.';
       for (int k = 0; k < n; ++k) *p++ = digits[k];
@@ -353,21 +407,17 @@ std::string time::rgetstr(int decimals) const {
     *p++ = '-';
     u = 0ULL - u;
   }
-  if (decimals >= 0 && decimals <= 5) u += static_cast<unsigned long long>(rnd[decimals]);
-  const unsigned long long minutes = u / usMin;
+  u += static_cast<unsigned long long>(half_unit(decimals));
+  const clock k = clock_of(static_cast<long long>(u / usMin));  // u / usMin < 2^38
   const unsigned long long r = u % usMin;
-  p = put(p, static_cast<long long>(minutes / 1440), 1);
+  p = put(p, k.day, 1);
   *p++ = ' ';
-  p = put(p, static_cast<long long>(minutes / 60 % 24), 1);
+  p = put(p, k.hour, 1);
   *p++ = ':';
-  p = put(p, static_cast<long long>(minutes % 60), 1);
+  p = put(p, k.minute, 1);
   *p++ = ':';
   p = put(p, static_cast<long long>(r / usSec), 1);
-  if (decimals > 0) {
-    const int w = decimals < 6 ? decimals : 6;
-    *p++ = '.';
-    p = put(p, static_cast<long long>(r % usSec) / pwd[w - 1], w);
-  }
+  p = put_fraction(p, static_cast<long long>(r % usSec), decimals);
   return std::string(buf, static_cast<std::size_t>(p - buf));
 }
 
@@ -384,7 +434,8 @@ bool date::set(const std::string& text) {
 
 void date::setnc(const int f[7]) {
   // The range of the minute count is checked before anything is multiplied.
-  const long long minutes = (days(f[2], f[1], f[0]) * 24 + f[3]) * 60 + f[4];  // |.| < 2^51
+  const long long minutes =
+      (days(f[2], f[1], f[0]) * hourDay + f[3]) * minHour + f[4];  // |.| < 2^51
   if (minutes < INT_MIN || minutes > INT_MAX) {
     t = undefined_date;
     return;
@@ -426,7 +477,7 @@ std::string date::getstr(int decimals) const {
 
 bool date::rget(std::string& text, int decimals) const {
   if (!good()) return false;
-  assign_text(text, t, decimals >= 0 && decimals <= 5 ? rnd[decimals] : 0, decimals);
+  assign_text(text, t, half_unit(decimals), decimals);
   return true;
 }
 
@@ -434,6 +485,24 @@ std::string date::rgetstr(int decimals) const {
   std::string text;
   rget(text, decimals);
   return text;
+}
+
+int iso::iso_text(char* out, const date& t, int decimals) {
+  int f[7];
+  if (!t.get(f)) {
+    out[0] = '\0';
+    return 0;
+  }
+  char* p = out;
+  p = put(p, f[2], 4);  // the year of a defined point: 0..292277
+  *p++ = '-';
+  p = put(p, f[1], 2);
+  *p++ = '-';
+  p = put(p, f[0], 2);
+  *p++ = ' ';
+  p = put_clock(p, f, decimals);
+  *p = '\0';
+  return static_cast<int>(p - out);
 }
 
 }  // namespace DT

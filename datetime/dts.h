@@ -8,16 +8,20 @@
 #ifndef TARVEX_DATETIME_DTS_H
 #define TARVEX_DATETIME_DTS_H
 
-#include <climits>
 #include <string>
+
+#include "datetime/saturate.h"
 
 namespace DT {
 
+// The decimals of a second that a microsecond count has: texts with more
+// decimals than this write this many.
+const int max_decimals = 6;
 // Half a unit of the n-th decimal of a second (n = 0..5), in microseconds:
 // adding rnd[n] before cutting to n decimals rounds half up.
-const int rnd[6] = {500000, 50000, 5000, 500, 50, 5};
+const int rnd[max_decimals] = {500000, 50000, 5000, 500, 50, 5};
 // pwd[w - 1] cuts a microsecond count (0..999999) down to its first w decimals.
-const int pwd[6] = {100000, 10000, 1000, 100, 10, 1};
+const int pwd[max_decimals] = {100000, 10000, 1000, 100, 10, 1};
 // The count of a date-time point that holds no date.
 const long long undefined_date = -1;
 
@@ -67,21 +71,6 @@ void dmDate(int yday, int year, int& day, int& month);
 // Days in a month; months above 12 go on into the following years, months
 // below 1 back into the previous ones (0 is December of the previous year).
 int lMonth(int month, int year);
-
-namespace detail {
-// a + b, held at LLONG_MIN / LLONG_MAX instead of overflowing.
-inline long long satadd(long long a, long long b) {
-  if (b > 0 && a > LLONG_MAX - b) return LLONG_MAX;
-  if (b < 0 && a < LLONG_MIN - b) return LLONG_MIN;
-  return a + b;
-}
-// a - b, held at LLONG_MIN / LLONG_MAX instead of overflowing.
-inline long long satsub(long long a, long long b) {
-  if (b < 0 && a > LLONG_MAX + b) return LLONG_MAX;
-  if (b > 0 && a < LLONG_MIN + b) return LLONG_MIN;
-  return a - b;
-}
-}  // namespace detail
 
 // A signed length of time in microseconds.
 class time {
@@ -145,30 +134,43 @@ class date {
 
   // Arithmetic and comparison on the raw counts; the int forms add microseconds.
   // Sums and differences are held at the 64-bit limits instead of overflowing.
-  date operator+(const time& span) const { return date(detail::satadd(t, span)); }
+  date operator+(const time& span) const { return date(sat_add(t, span)); }
   date& operator+=(const time& span) {
-    t = detail::satadd(t, span);
+    t = sat_add(t, span);
     return *this;
   }
-  date operator+(const long long& microseconds) const {
-    return date(detail::satadd(t, microseconds));
-  }
+  date operator+(const long long& microseconds) const { return date(sat_add(t, microseconds)); }
   date& operator+=(const long long& microseconds) {
-    t = detail::satadd(t, microseconds);
+    t = sat_add(t, microseconds);
     return *this;
   }
-  date operator+(int microseconds) const { return date(detail::satadd(t, microseconds)); }
+  date operator+(int microseconds) const { return date(sat_add(t, microseconds)); }
   date& operator+=(int microseconds) {
-    t = detail::satadd(t, microseconds);
+    t = sat_add(t, microseconds);
     return *this;
   }
-  time operator-(const date& other) const { return time(detail::satsub(t, other.t)); }
+  time operator-(const date& other) const { return time(sat_sub(t, other.t)); }
   bool operator<=(const date& other) const { return t <= other.t; }
   bool operator>=(const date& other) const { return t >= other.t; }
 
  private:
   long long t;  // microseconds since the epoch; negative: no date
 };
+
+// Writes the date-time point t as "YYYY-MM-DD hh:mm:ss" plus, for decimals > 0,
+// "." and min(decimals, 6) digits of the microseconds, cut, not rounded, and a
+// closing NUL into out, which holds at least iso_text_size bytes; returns the
+// length. An undefined point gives "" (length 0).
+//
+// Call it qualified, DT::iso_text. It stands in a namespace of its own that
+// DT takes in by a using-directive, which argument-dependent lookup passes
+// over: an unqualified call of another namespace's iso_text with a DT::date
+// argument does not meet it.
+namespace iso {
+int iso_text(char* out, const date& t, int decimals);
+}  // namespace iso
+using namespace iso;
+const int iso_text_size = 40;
 
 }  // namespace DT
 
