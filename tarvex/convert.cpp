@@ -24,7 +24,6 @@ const char* const latitude = "52.384";
 const char* const longitude = "21.116";
 const char* const comment = "QX-317";
 
-const int f4 = 3;                  // sample code "f4"
 const int time_decimals = 3;       // of the start and end times reported
 const std::size_t csv_ending = 4;  // ".csv"
 
@@ -74,7 +73,7 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vect
   const double undef = undefined_value();
   for (int k = 0; k < ls; ++k) {
     const int number = k + 1;
-    chan* c = set.add(number, f4, 0);
+    chan* c = set.add(number, ddf_code::f4, 0);
     if (c == nullptr) return false;
     c->Name(chan_name[k]).Unit(chan_unit[k]);
     const double factor = static_cast<double>(Scale[k]);
@@ -85,9 +84,9 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vect
       for (; i < table.size() && table[i].t < first + count; ++i) {
         buf[static_cast<std::size_t>(table[i].t - first)] = calibrated(table[i].v[k], factor);
       }
-      if (set.write(number, count, buf.data()) != 0) return false;
+      if (set.write(number, count, buf.data()) != ddf_status::ready) return false;
     }
-    if (c->flush() != 0) return false;
+    if (c->flush() != ddf_status::ready) return false;
   }
   return true;
 }

@@ -7,27 +7,24 @@
 #include <system_error>
 
 #include "dataset/ddf.h"
-#include "tarvex/chars.h"
+#include "datetime/ascii.h"
 
 namespace tarvex {
 namespace {
 
-using detail::is_digit;
-using detail::is_letter;
-using detail::is_space;
 using detail::undefined_value;
 
 // The e or E at field[i] is an exponent mark: a digit (or a point after a
 // digit) before it and a digit after it, optionally behind a sign.
 bool exponent_at(std::string_view field, std::size_t i) {
   if (i == 0) return false;
-  const auto prev = static_cast<unsigned char>(field[i - 1]);
-  const bool after_number = is_digit(prev) || (prev == '.' && i >= 2 &&
-                                               is_digit(static_cast<unsigned char>(field[i - 2])));
+  const char prev = field[i - 1];
+  const bool after_number =
+      ascii::is_digit(prev) || (prev == '.' && i >= 2 && ascii::is_digit(field[i - 2]));
   if (!after_number) return false;
   std::size_t j = i + 1;
   if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
-  return j < field.size() && is_digit(static_cast<unsigned char>(field[j]));
+  return j < field.size() && ascii::is_digit(field[j]);
 }
 
 // Adds the digits at p to mantissa (wrapping after the 19th) and returns the
@@ -46,9 +43,9 @@ const char* add_digits(const char* p, const char* e, std::uint64_t& mantissa) {
 std::size_t clean(std::string_view field, char* out, std::size_t cap) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto c = static_cast<unsigned char>(field[i]);
-    if (is_space(c)) continue;
-    if (is_letter(c) && !((c == 'e' || c == 'E') && exponent_at(field, i))) continue;
+    const char c = field[i];
+    if (ascii::is_space(c)) continue;
+    if (ascii::is_alpha(c) && !((c == 'e' || c == 'E') && exponent_at(field, i))) continue;
     if (n < cap) out[n] = field[i];
     ++n;
   }
@@ -100,7 +97,7 @@ const char* plain_prefix(const char* p, const char* e, double& value) {
   static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  while (p != e && ascii::is_space(*p)) ++p;
   const bool negative = p != e && *p == '-';
   if (negative) ++p;
   std::uint64_t mantissa = 0;
@@ -115,7 +112,7 @@ const char* plain_prefix(const char* p, const char* e, double& value) {
     digits += decimals;
   }
   if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return nullptr;
-  while (p != e && is_space(static_cast<unsigned char>(*p))) ++p;
+  while (p != e && ascii::is_space(*p)) ++p;
   // Both operands are exact doubles, so the one correctly rounded division
   // gives the correctly rounded value of the decimal text, as from_chars does.
   static_assert(sizeof pow10 / sizeof pow10[0] > 19, "every count of decimals has its power");
