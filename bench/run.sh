@@ -88,9 +88,10 @@ check_out() {
   ((got == $2)) || note "$3: tarvex wrote $got of $2 dataset headers"
 }
 
-# run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first; prints microseconds
+# run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first (WORK made when missing:
+# tarvex takes only folders that exist); prints microseconds
 run_tarvex() {
-  rm -rf "$3" && mkdir "$3"
+  rm -rf "$3" && mkdir "$3" && mkdir -p "$2"
   timed "$4" "$tarvex" "$1/" "$2/" "$3/"
 }
 

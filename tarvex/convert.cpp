@@ -165,11 +165,11 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const std::string
   return true;
 }
 
-// Writes the dataset out + base_name in full into a private folder of out,
-// then puts it in place of the old one; false after a failure, reported.
+// Writes the dataset out + base_name in full into a private folder of out
+// (made.folder); false after a failure, reported, with the folder removed.
 bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
                    const DT::time& sampling, const std::vector<sample>& placed,
-                   std::vector<double>& buf, messages& msgs) {
+                   std::vector<double>& buf, messages& msgs, made_dataset& made) {
   const std::string base = out + base_name;
   const std::string folder = make_private_folder(out);
   if (folder.empty()) {
@@ -207,17 +207,18 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
     }
     return true;
   }();
-  std::string failure;
-  if (written) failure = publish(folder, out, base_name);
-  remove_private_folder(folder);
-  if (!failure.empty()) msgs.err("Error putting dataset ", base, " in place: ", failure, '\n');
-  return written && failure.empty();
+  if (!written) {
+    remove_private_folder(folder);
+    return false;
+  }
+  made = made_dataset{folder, out, base_name};
+  return true;
 }
 
 }  // namespace
 
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, messages& msgs) {
+             const DT::time& sampling, messages& msgs, made_dataset& made) {
   const std::string path = work + name;
   msgs.out("0% ..........\nReading: ", path, '\n');
   try {
@@ -230,11 +231,24 @@ bool convert(const std::string& work, const std::string& out, const std::string&
     // Everything that needs memory is had before the dataset is created.
     std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
     place(table, g);
-    return write_dataset(out, dataset_name(name), g, sampling, table, buf, msgs);
+    return write_dataset(out, dataset_name(name), g, sampling, table, buf, msgs, made);
   } catch (const std::bad_alloc&) {
     msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
     return false;
   }
+}
+
+bool put_in_place(made_dataset& made, messages& msgs) {
+  const std::string failure = publish(made.folder, made.out, made.base_name);
+  drop(made);
+  if (failure.empty()) return true;
+  msgs.err("Error putting dataset ", made.out, made.base_name, " in place: ", failure, '\n');
+  return false;
+}
+
+void drop(made_dataset& made) {
+  if (!made.folder.empty()) remove_private_folder(made.folder);
+  made.folder.clear();
 }
 
 std::string dataset_name(const std::string& csv_name) {

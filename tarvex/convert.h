@@ -13,12 +13,25 @@ namespace tarvex {
 // The dataset name of a CSV file: its name without the last four characters.
 std::string dataset_name(const std::string& csv_name);
 
-// Converts the CSV file work + name into the dataset out + dataset_name(name).
-// The dataset is made in full in a private folder of out and only then put in
-// place of the old one, so that a dataset with a header is always complete.
-// False after a failure, reported in msgs.
+// A dataset made in full in a private folder of its output folder, not yet
+// in place.
+struct made_dataset {
+  std::string folder;     // the private folder; "" when there is none
+  std::string out;        // the output folder
+  std::string base_name;  // the dataset's name in both
+};
+
+// Converts the CSV file work + name into the dataset dataset_name(name),
+// made in full in a private folder of out; put_in_place then puts it in place
+// of the old one, so that a dataset with a header is always complete. False
+// after a failure, reported in msgs; then nothing is left.
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, messages& msgs);
+             const DT::time& sampling, messages& msgs, made_dataset& made);
+// Puts a made dataset in place (publish) and removes its private folder;
+// false after a failure, reported in msgs.
+bool put_in_place(made_dataset& made, messages& msgs);
+// Removes a made dataset that is not to be put in place.
+void drop(made_dataset& made);
 
 }  // namespace tarvex
 

@@ -138,8 +138,8 @@ extraction extract_archive(const std::string& in, const std::string& work, const
   if (found && stat(x.archive.c_str(), &archive_stat) == 0) {
     const timespec times[2] = {archive_stat.st_atim, archive_stat.st_mtim};
     if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-      msgs.err("Error setting the time of ", member_name, " from ", x.archive, ": ",
-               reason(errno), '\n');
+      msgs.err("Error setting the time of ", member_name, " from ", x.archive, ": ", reason(errno),
+               '\n');
       return x;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "dataset/ddf.h"
 #include "tarvex/channels.h"
@@ -13,9 +14,32 @@
 namespace tarvex {
 namespace {
 
-// Flushes a file or a folder to disk; 0 or the errno.
-int sync_path(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Flushes files to disk; "" or what failed. The writeback of all of them is
+// started first, so that the disk takes them together and one journal
+// commit serves them all.
+std::string sync_files(const std::vector<std::string>& paths) {
+  std::vector<int> fds;
+  std::string failure;
+  for (const std::string& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      failure = "cannot flush " + path + ": " + reason(errno);
+      break;
+    }
+    fds.push_back(fd);
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: fdatasync below decides
+  }
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (failure.empty() && fdatasync(fds[i]) != 0)
+      failure = "cannot flush " + paths[i] + ": " + reason(errno);
+    ::close(fds[i]);
+  }
+  return failure;
+}
+
+// Flushes a folder's entries to disk; 0 or the errno.
+int sync_folder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int e = fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
@@ -33,10 +57,10 @@ std::string publish(const std::string& folder, const std::string& out,
   std::string data[ls];
   for (int k = 0; k < ls; ++k) data[k] = base_name + "." + std::to_string(k + 1);
   const std::string header = base_name + iddf::ext;
-  for (const std::string& name : data) {
-    if (const int e = sync_path(folder + name)) return failed("cannot flush", folder + name, e);
-  }
-  if (const int e = sync_path(folder + header)) return failed("cannot flush", folder + header, e);
+  std::vector<std::string> made;
+  for (const std::string& name : data) made.push_back(folder + name);
+  made.push_back(folder + header);
+  if (std::string failure = sync_files(made); !failure.empty()) return failure;
   // From here until the last rename the dataset has no header: a reader
   // sees it as absent, never as the old header over new data.
   if (std::remove((out + header).c_str()) != 0 && errno != ENOENT)
@@ -45,10 +69,11 @@ std::string publish(const std::string& folder, const std::string& out,
     if (std::rename((folder + name).c_str(), (out + name).c_str()) != 0)
       return failed("cannot rename into place", out + name, errno);
   }
-  if (const int e = sync_path(out)) return failed("cannot flush", out, e);
   if (std::rename((folder + header).c_str(), (out + header).c_str()) != 0)
     return failed("cannot rename into place", out + header, errno);
-  if (const int e = sync_path(out)) return failed("cannot flush", out, e);
+  // The renames reach the disk in their order (the file system's journal
+  // keeps it); this makes the new dataset itself lasting.
+  if (const int e = sync_folder(out)) return failed("cannot flush", out, e);
   return std::string();
 }
 

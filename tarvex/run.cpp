@@ -28,6 +28,7 @@ struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
   extraction x;                // of an archive
+  made_dataset made;           // of a CSV file, until it is put in place
   bool ok = false;             // done without failure
   bool ran = false;            // started (and so finished once waited for)
   std::function<void()> task;  // the work, until it is queued
@@ -100,7 +101,7 @@ bool driver::finish(work_item& item) {
 work_item& driver::start_conversion(const std::string& name, bool first) {
   auto item = std::make_unique<work_item>(name, opts.quiet);
   work_item& c = *item;
-  c.task = [this, &c] { c.ok = convert(work, out, c.name, sampling, c.msgs); };
+  c.task = [this, &c] { c.ok = convert(work, out, c.name, sampling, c.msgs, c.made); };
   if (parallel) submit(c, first);
   conversions.push_back(std::move(item));
   return c;
@@ -169,12 +170,26 @@ void driver::conversion_stage() {
   for (const auto& c : conversions) {
     if (early.count(c->name) != 0) order.push_back(c.get());
   }
-  for (work_item* c : order) {
-    if (!finish(*c)) continue;
-    if (c->ok) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    work_item& c = *order[i];
+    if (!c.queued) {
+      if (stopped) continue;
+      submit(c);
+    }
+    c.ran = queue.wait(c.job);
+    if (!c.ran) continue;
+    if (stopped && !parallel) {
+      drop(c.made);  // started ahead of a stop a sequential run would not pass
+      continue;
+    }
+    // The next file is converted while this one's dataset goes to disk.
+    if (!parallel && c.ok && i + 1 < order.size()) submit(*order[i + 1]);
+    if (c.ok) c.ok = put_in_place(c.made, c.msgs);
+    c.msgs.emit();
+    if (c.ok) {
       ++converted;
     } else {
-      failed(work + c->name);
+      failed(work + c.name);
     }
   }
 }
