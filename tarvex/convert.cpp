@@ -211,7 +211,7 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
     remove_private_folder(folder);
     return false;
   }
-  made = made_dataset{folder, out, base_name};
+  made = made_dataset{folder, out, base_name, std::string()};
   return true;
 }
 
@@ -238,8 +238,14 @@ bool convert(const std::string& work, const std::string& out, const std::string&
   }
 }
 
+void flush(made_dataset& made) {
+  made.flush_failure = flush_dataset(made.folder, made.base_name);
+}
+
 bool put_in_place(made_dataset& made, messages& msgs) {
-  const std::string failure = publish(made.folder, made.out, made.base_name);
+  const std::string failure = !made.flush_failure.empty()
+                                  ? made.flush_failure
+                                  : publish(made.folder, made.out, made.base_name);
   drop(made);
   if (failure.empty()) return true;
   msgs.err("Error putting dataset ", made.out, made.base_name, " in place: ", failure, '\n');

@@ -37,8 +37,13 @@ std::string sync_files(const std::vector<std::string>& paths) {
   return failure;
 }
 
-// Flushes a folder's entries to disk; 0 or the errno.
-int sync_folder(const std::string& path) {
+std::string failed(const char* what, const std::string& path, int e) {
+  return std::string(what) + " " + path + ": " + reason(e);
+}
+
+}  // namespace
+
+int flush_folder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int e = fsync(fd) == 0 ? 0 : errno;
@@ -46,34 +51,27 @@ int sync_folder(const std::string& path) {
   return e;
 }
 
-std::string failed(const char* what, const std::string& path, int e) {
-  return std::string(what) + " " + path + ": " + reason(e);
+std::string flush_dataset(const std::string& folder, const std::string& base_name) {
+  std::vector<std::string> made;
+  for (int k = 0; k < ls; ++k) made.push_back(folder + base_name + "." + std::to_string(k + 1));
+  made.push_back(folder + base_name + iddf::ext);
+  return sync_files(made);
 }
-
-}  // namespace
 
 std::string publish(const std::string& folder, const std::string& out,
                     const std::string& base_name) {
-  std::string data[ls];
-  for (int k = 0; k < ls; ++k) data[k] = base_name + "." + std::to_string(k + 1);
   const std::string header = base_name + iddf::ext;
-  std::vector<std::string> made;
-  for (const std::string& name : data) made.push_back(folder + name);
-  made.push_back(folder + header);
-  if (std::string failure = sync_files(made); !failure.empty()) return failure;
   // From here until the last rename the dataset has no header: a reader
   // sees it as absent, never as the old header over new data.
   if (std::remove((out + header).c_str()) != 0 && errno != ENOENT)
     return failed("cannot remove", out + header, errno);
-  for (const std::string& name : data) {
+  for (int k = 0; k < ls; ++k) {
+    const std::string name = base_name + "." + std::to_string(k + 1);
     if (std::rename((folder + name).c_str(), (out + name).c_str()) != 0)
       return failed("cannot rename into place", out + name, errno);
   }
   if (std::rename((folder + header).c_str(), (out + header).c_str()) != 0)
     return failed("cannot rename into place", out + header, errno);
-  // The renames reach the disk in their order (the file system's journal
-  // keeps it); this makes the new dataset itself lasting.
-  if (const int e = sync_folder(out)) return failed("cannot flush", out, e);
   return std::string();
 }
 

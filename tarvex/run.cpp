@@ -1,7 +1,6 @@
 #include "tarvex/run.h"
 
 #include <cerrno>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "tarvex/folders.h"
 #include "tarvex/jobs.h"
 #include "tarvex/messages.h"
+#include "tarvex/publish.h"
 #include "tarvex/update.h"
 #include "tarvex/workspace.h"
 
@@ -22,18 +22,20 @@ namespace tarvex {
 namespace {
 
 constexpr long long one_second = 1000000;  // microseconds
+// Datasets flushed to disk at once: flushes wait for the disk, so several
+// keep it busy while the next files are converted.
+constexpr unsigned flushers = 4;
 
 // One archive to extract or one CSV file to convert, with its messages.
 struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
-  extraction x;                // of an archive
-  made_dataset made;           // of a CSV file, until it is put in place
-  bool ok = false;             // done without failure
-  bool ran = false;            // started (and so finished once waited for)
-  std::function<void()> task;  // the work, until it is queued
-  bool queued = false;
+  extraction x;       // of an archive
+  made_dataset made;  // of a CSV file, until it is put in place
+  bool ok = false;    // done without failure
+  bool ran = false;   // started (and so finished once waited for)
   job_queue::job_id job = 0;
+  job_queue::job_id flush_job = 0;  // of made, when ok
   explicit work_item(const std::string& n, bool quiet) : name(n), msgs(quiet) {}
 };
 
@@ -47,6 +49,7 @@ class driver {
         work(work_folder),
         out(out_folder),
         parallel(o.jobs != 1),
+        flushes(flushers),
         queue(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
 
   int go();
@@ -55,9 +58,6 @@ class driver {
   void extraction_stage();
   void conversion_stage();
   work_item& start_conversion(const std::string& name, bool first);
-  // Queues the item's work: at once when jobs run in parallel, otherwise only
-  // when it is waited for, so that a sequential run does nothing past a stop.
-  void submit(work_item& item, bool first = false);
   // Waits for an item and writes its messages; false when it was dropped.
   bool finish(work_item& item);
   void failed(const std::string& path);
@@ -72,7 +72,8 @@ class driver {
   std::unordered_map<std::string, work_item*> early;    // started before the listing, by name
   std::unordered_set<std::string> extracted;            // CSV names extracted in this run
   std::size_t archives = 0, archives_current = 0, csv_files = 0, csv_current = 0, converted = 0;
-  job_queue queue;  // last: it ends first, waiting for the running jobs
+  job_queue flushes;  // datasets on their way to disk
+  job_queue queue;    // last: it ends first, waiting for the running jobs
 };
 
 void driver::failed(const std::string& path) {
@@ -83,16 +84,7 @@ void driver::failed(const std::string& path) {
   }
 }
 
-void driver::submit(work_item& item, bool first) {
-  item.job = queue.add(std::move(item.task), first);
-  item.queued = true;
-}
-
 bool driver::finish(work_item& item) {
-  if (!item.queued) {
-    if (stopped) return false;
-    submit(item);
-  }
   item.ran = queue.wait(item.job);
   item.msgs.emit();
   return item.ran;
@@ -101,8 +93,12 @@ bool driver::finish(work_item& item) {
 work_item& driver::start_conversion(const std::string& name, bool first) {
   auto item = std::make_unique<work_item>(name, opts.quiet);
   work_item& c = *item;
-  c.task = [this, &c] { c.ok = convert(work, out, c.name, sampling, c.msgs, c.made); };
-  if (parallel) submit(c, first);
+  c.job = queue.add(
+      [this, &c] {
+        c.ok = convert(work, out, c.name, sampling, c.msgs, c.made);
+        if (c.ok) c.flush_job = flushes.add([&c] { flush(c.made); });
+      },
+      first);
   conversions.push_back(std::move(item));
   return c;
 }
@@ -124,8 +120,7 @@ void driver::extraction_stage() {
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
     work_item& x = *item;
-    x.task = [this, &x] { x.x = extract_archive(in, work, x.name, x.msgs); };
-    if (parallel) submit(x);
+    x.job = queue.add([this, &x] { x.x = extract_archive(in, work, x.name, x.msgs); });
     items.push_back(std::move(item));
   }
   for (auto& item : items) {
@@ -143,7 +138,7 @@ void driver::extraction_stage() {
   }
   // Extractions that ran after a stop are not placed: their folders go.
   for (auto& item : items) {
-    if (item->queued && queue.wait(item->job)) discard(item->x);
+    if (queue.wait(item->job)) discard(item->x);
   }
 }
 
@@ -170,26 +165,29 @@ void driver::conversion_stage() {
   for (const auto& c : conversions) {
     if (early.count(c->name) != 0) order.push_back(c.get());
   }
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    work_item& c = *order[i];
-    if (!c.queued) {
-      if (stopped) continue;
-      submit(c);
-    }
-    c.ran = queue.wait(c.job);
-    if (!c.ran) continue;
+  for (work_item* c : order) {
+    c->ran = queue.wait(c->job);
+    if (!c->ran) continue;
+    if (c->ok) flushes.wait(c->flush_job);
     if (stopped && !parallel) {
-      drop(c.made);  // started ahead of a stop a sequential run would not pass
+      drop(c->made);  // a sequential run would not have begun it
       continue;
     }
-    // The next file is converted while this one's dataset goes to disk.
-    if (!parallel && c.ok && i + 1 < order.size()) submit(*order[i + 1]);
-    if (c.ok) c.ok = put_in_place(c.made, c.msgs);
-    c.msgs.emit();
-    if (c.ok) {
+    if (c->ok) c->ok = put_in_place(c->made, c->msgs);
+    c->msgs.emit();
+    if (c->ok) {
       ++converted;
     } else {
-      failed(work + c.name);
+      failed(work + c->name);
+    }
+  }
+  // The renames reach the disk in their order; this makes the last ones lasting.
+  if (converted > 0) {
+    if (const int e = flush_folder(out)) {
+      messages m;
+      m.err("Error flushing the output folder ", out, ": ", reason(e), '\n');
+      m.emit();
+      failures.push_back(out);
     }
   }
 }
