@@ -1,14 +1,19 @@
-// The dataset writer's sample paths as the converter uses them, on a day of
-// one-second samples in four "f4" channels written into a temporary folder:
+// The dataset writer's sample paths on a day of one-second samples in four
+// "f4" channels written into a temporary folder:
 //   BM_write_day    one 86400-sample write per channel;
 //   BM_rewrite_day  86400 single-sample rewrites per channel, each at the index
 //                   right after the previous one;
-//   BM_convert_day  the converter's pattern: a pre-fill write of markers, then
-//                   the single-sample rewrites in order.
+//   BM_convert_day  the converter's pattern (write_channels in
+//                   tarvex/tarvex.cpp): each channel in turn is written in
+//                   appended chunks of 65536 samples, every chunk filled with the
+//                   undefined marker and then with the samples placed at their
+//                   grid positions (here every position holds one), and
+//                   flushed before the next channel.
 // Each iteration creates the dataset and closes it (the header is written).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -21,6 +26,7 @@ namespace {
 
 constexpr int day = 86400;
 constexpr int channels = 4;
+constexpr int chunk = 1 << 16;  // samples per write, as the converter writes them
 
 using tempdir = support::temp_dir;
 
@@ -33,7 +39,7 @@ std::vector<double> samples() {
 
 void start(ddf& d, const std::string& base) {
   d.create(base);
-  for (int c = 1; c <= channels; ++c) d.add(c, 3, 0);
+  for (int c = 1; c <= channels; ++c) d.add(c, ddf_code::f4, 0);
 }
 
 // Times fill(dataset, samples) on a fresh dataset of four "f4" channels per
@@ -50,7 +56,7 @@ void run_day(benchmark::State& state, Fill fill) {
     ddf d;
     start(d, tmp.path + "/day");
     fill(d, v);
-    if (!d.close(0)) state.SkipWithError("close failed");
+    if (!d.close(ddf_kind::text)) state.SkipWithError("close failed");
   }
   state.SetItemsProcessed(state.iterations() * channels * day);
 }
@@ -74,12 +80,22 @@ void BM_rewrite_day(benchmark::State& state) {
   run_day(state, rewrite_day);
 }
 
-// The whole grid of undefined markers first, then every sample in its place.
+// Each channel in chunks: markers, the samples in their places, one write per
+// chunk; then the channel is flushed.
 void BM_convert_day(benchmark::State& state) {
-  const std::vector<double> undef(day, static_cast<double>(UNDEF::undef()));
+  const double undef = static_cast<double>(UNDEF::undef());
+  std::vector<double> buf(chunk);
   run_day(state, [&](ddf& d, const std::vector<double>& v) {
-    write_day(d, undef);
-    rewrite_day(d, v);
+    for (int c = 1; c <= channels; ++c) {
+      for (int first = 0; first < day; first += chunk) {
+        const int count = std::min(chunk, day - first);
+        std::fill(buf.begin(), buf.begin() + count, undef);
+        for (int i = 0; i < count; ++i)
+          buf[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(first + i)];
+        d.write(c, count, buf.data());
+      }
+      d.chans[static_cast<std::size_t>(c - 1)]->flush();
+    }
   });
 }
 

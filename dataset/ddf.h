@@ -266,8 +266,9 @@ class chan {
   // outside the stored stretch, a value that is not valid (NaN, or not below
   // UNDEF::tUndef) and every sample a failed read left out give
   // UNDEF::undef(). A channel not opened yet opens its data file: read only
-  // in mode 0, for update in mode 1 or 2, never created or emptied (status 9
-  // when that fails). Status 11, 26 or 27 on failure; a channel whose status
+  // in ddf_mode::read, for update in the other modes, never created or
+  // emptied (status 9 when that fails). Status 11, 26 or 27 on failure
+  // (code_unusable, data_file_short, data_file_read_failed); a channel whose status
   // is above 0 reads nothing. Reading never changes the data file.
   int read(int count, double* values, int p);
 
@@ -297,7 +298,7 @@ class chan {
   std::string comment;
   std::fstream stream;  // the data file, opened by the first write
   int status;
-  int mode;      // index into opm
+  int mode;      // a ddf_mode: index into opm
   int position;  // write cursor, a dataset sample index
 
  private:
@@ -349,15 +350,15 @@ class iddf {
   void init(const std::string& name, const iddf& from, bool withChannels);
   void ddffile(const std::string& path);  // basename from a path, ".ddf" dropped
   char rds(std::ifstream& in);            // section kind: 'i', 'c', ' ' (end), other, 0
-  // Reads the entries of one section: 0 complete, -1 input ended, -2 no '{'
-  // after a key, -3 unknown key, -4 unreadable value.
+  // Reads the entries of one section: ddf_entries::complete (0), input_ended
+  // (-1), no_brace (-2: no '{' after a key), unknown_key (-3) or bad_value (-4).
   static int rdkey(int n, basic_val** table, std::ifstream& in);
   int lchan(int channel) const;  // index of the channel with that number, or -1
   int Status() const { return status; }
   int Channels() const { return static_cast<int>(chans.size()); }
 
   int status;
-  int mode;              // 0 read, 1 update, 2 create: handed to every channel made
+  int mode;              // a ddf_mode (read, update, create): handed to every channel made
   std::string basename;  // dataset path without ".ddf"
   int length;            // samples
   int version;
@@ -412,12 +413,14 @@ class ddf : public iddf {
   bool remove(int channel);
   int write(int channel, int count, const double* values);
   int rewrite(int channel, int count, const double* values, int position);
-  // Kind 0: flushes every data file (a failure: status 14, no header), writes
-  // the header (a failure to create or write it: status 17; the channels
-  // stay), then releases the channels. Kind 1: status 5; others: 6. True when
-  // the status is 1 afterwards.
+  // Kind ddf_kind::text: flushes every data file (a failure: status 14,
+  // data_write_failed, no header), writes the header (a failure to create or
+  // write it: status 17, header_write_failed; the channels stay), then
+  // releases the channels. ddf_kind::compressed: status 5; other kinds: 6.
+  // True when the status is 1 (closed) afterwards.
   bool close(int kind);
-  void wrs(std::ofstream& out, int kind);  // writes the whole header; kind 0 or 1
+  // Writes the whole header of the given ddf_kind (text or compressed).
+  void wrs(std::ofstream& out, int kind);
 
  private:
   // A setter's work: sets a header value, returns the object.

@@ -1,46 +1,49 @@
-// The status codes in words (see the status table of ddf.h).
+// The status codes in words (see the status table ddf_status in ddf.h).
 #include "dataset/ddf.h"
 
+namespace {
+
+enum holder { dataset, channel };
+
+// The words of the statuses that a reader of datasets meets.
+const struct {
+  holder who;
+  int status;
+  const char* text;
+} meanings[] = {
+    {dataset, ddf_status::ready, "ready"},
+    {dataset, ddf_status::closed, "no dataset open"},
+    {dataset, ddf_status::header_open_failed, "the header file cannot be opened for reading"},
+    {dataset, ddf_status::header_too_short, "the header file is too short to be a ddf header"},
+    {dataset, ddf_status::compressed_header,
+     "the header is of the compressed kind, which cannot be read"},
+    {dataset, ddf_status::unknown_header_type,
+     "the header file is not a ddf header (unknown type identification)"},
+    {dataset, ddf_status::header_damaged,
+     "the header is damaged: it does not end at its closing line \"[]\""},
+    {dataset, ddf_status::header_file_mismatch,
+     "the header's \"file\" entry does not match the header file's name"},
+    {dataset, ddf_status::zero_sampling, "the header's sampling interval is zero"},
+    {channel, ddf_status::data_file_not_opened, "data file not opened"},
+    {channel, ddf_status::ready, "ready"},
+    {channel, ddf_status::data_file_open_failed, "the data file cannot be opened"},
+    {channel, ddf_status::code_unusable, "the sample code cannot be read"},
+    {channel, ddf_status::data_file_short, "the data file is shorter than the header says"},
+    {channel, ddf_status::data_file_read_failed, "the data file cannot be read"},
+};
+
+const char* meaning(holder who, int status, const char* unknown) {
+  for (const auto& m : meanings)
+    if (m.who == who && m.status == status) return m.text;
+  return unknown;
+}
+
+}  // namespace
+
 const char* ddf_status_text(int status) {
-  switch (status) {
-    case 0:
-      return "ready";
-    case 1:
-      return "no dataset open";
-    case 3:
-      return "the header file cannot be opened for reading";
-    case 4:
-      return "the header file is too short to be a ddf header";
-    case 5:
-      return "the header is of the compressed kind, which cannot be read";
-    case 6:
-      return "the header file is not a ddf header (unknown type identification)";
-    case 18:
-      return "the header is damaged: it does not end at its closing line \"[]\"";
-    case 19:
-      return "the header's \"file\" entry does not match the header file's name";
-    case 20:
-      return "the header's sampling interval is zero";
-    default:
-      return "unknown dataset status";
-  }
+  return meaning(dataset, status, "unknown dataset status");
 }
 
 const char* chan_status_text(int status) {
-  switch (status) {
-    case -8:
-      return "data file not opened";
-    case 0:
-      return "ready";
-    case 9:
-      return "the data file cannot be opened";
-    case 11:
-      return "the sample code cannot be read";
-    case 26:
-      return "the data file is shorter than the header says";
-    case 27:
-      return "the data file cannot be read";
-    default:
-      return "unknown channel status";
-  }
+  return meaning(channel, status, "unknown channel status");
 }

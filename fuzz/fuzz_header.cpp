@@ -22,7 +22,7 @@ using fuzz::check;
 using fuzz::folder;
 
 bool is_text_header(const std::uint8_t* data, std::size_t size) {
-  const std::string& id = iddf::ddf_type_id[0];
+  const std::string& id = iddf::ddf_type_id[ddf_kind::text];
   return size >= id.size() && std::string(reinterpret_cast<const char*>(data), id.size()) == id;
 }
 
@@ -41,8 +41,8 @@ void round_trip(const iddf& d) {
   {
     ddf w;
     w.init(name, d, true);
-    check(w.Status() == 0);
-    check(w.close(0));
+    check(w.Status() == ddf_status::ready);
+    check(w.close(ddf_kind::text));
   }
   iddf r;
   check(r.open(name));
@@ -56,7 +56,7 @@ void round_trip(const iddf& d) {
   for (std::size_t i = 0; i < d.chans.size(); ++i) {
     const chan& a = *d.chans[i];
     const chan& b = *r.chans[i];
-    check(b.Status() == -8 && b.offset == 0 && b.length == 0);
+    check(b.Status() == ddf_status::data_file_not_opened && b.offset == 0 && b.length == 0);
     check(b.channel == a.channel && b.code == a.code);
     check(b.name == a.name && b.unit == a.unit && b.comment == a.comment);
     check(static_cast<long long>(b.delay) == static_cast<long long>(a.delay));
@@ -79,11 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   iddf d;
   bool ok = d.open(base);
   int status = d.Status();
-  check(ok == (status == 0));
+  check(ok == (status == ddf_status::ready));
   if (is_text_header(data, size))
-    check(status == 0 || status == 18 || status == 19 || status == 20);
+    check(status == ddf_status::ready || status == ddf_status::header_damaged ||
+          status == ddf_status::header_file_mismatch || status == ddf_status::zero_sampling);
   else
-    check(status == 4 || status == 5 || status == 6);
+    check(status == ddf_status::header_too_short || status == ddf_status::compressed_header ||
+          status == ddf_status::unknown_header_type);
 
   // Touch every value the read may have left, also after a failed read.
   std::string text = d.date.getstr(6) + d.sampling.get() + d.site + d.latitude + d.longitude +
@@ -91,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long long end = 0;
   for (int i = 0; i < d.Channels(); ++i) {
     const chan& c = *d.chans[static_cast<std::size_t>(i)];
-    check(c.Status() == -8);  // accepted channels are described, their files not opened
-    check(c.code >= 0 && c.code <= 4);
+    check(c.Status() == ddf_status::data_file_not_opened);  // accepted channels are described,
+                                                            // their files not opened
+    check(ddf_code::is_known(c.code));
     int at = d.lchan(c.Channel());  // the last channel with that number
     check(at >= i && d.chans[static_cast<std::size_t>(at)]->Channel() == c.Channel());
     text += c.path + c.name + c.unit + c.comment + c.delay.get();
@@ -108,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (ok) round_trip(d);
   d.close();
-  check(d.Status() == 1 && d.Channels() == 0);
+  check(d.Status() == ddf_status::closed && d.Channels() == 0);
   check(text.size() < (std::size_t{1} << 40));  // keeps the texts from being optimised away
   return 0;
 }

@@ -42,7 +42,7 @@ double expected(const std::string& file, int code, std::int64_t k, double factor
   for (int b = 0; b < width; ++b)
     u |= static_cast<std::uint32_t>(static_cast<unsigned char>(file[k * width + b])) << (8 * b);
   double v;
-  if (code == 3) {
+  if (code == ddf_code::f4) {
     if (u == 0x7f167699u) return UNDEF::undef();
     float f;
     std::memcpy(&f, &u, sizeof f);
@@ -62,14 +62,14 @@ bool same(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 12) return 0;
-  const int code = data[0] % 6 - 1;  // -1 .. 4
+  const int code = ddf_code::none + data[0] % (ddf_code::known_count + 1);  // none .. txt
   const int offset = i16(data + 1);
   const int length = u16(data + 3);
   const int p = offset + i16(data + 5);
   const int count = u16(data + 7) % 5000;
   const double factor = factors[data[9] % 8];
   const double base = bases[data[10] % 4];
-  const int mode = data[11] % 3;
+  const int mode = data[11] % ddf_mode::count;
   const std::string file(reinterpret_cast<const char*>(data) + 12, size - 12);
   const std::string name = folder() + "rd";
   {
@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::min<std::int64_t>(std::int64_t{p} + count, std::int64_t{offset} + length);
     const bool needed = lo < hi;
     if (!needed) {
-      check(status == -8);
-    } else if (code < 0 || code > 3) {
-      check(status == 11);
+      check(status == ddf_status::data_file_not_opened);
+    } else if (!ddf_code::is_binary(code)) {
+      check(status == ddf_status::code_unusable);
     } else {
       const std::int64_t stored = static_cast<std::int64_t>(file.size()) / chan::lSize[code];
-      check(status == (hi - offset > stored ? 26 : 0));
+      check(status == (hi - offset > stored ? ddf_status::data_file_short : ddf_status::ready));
     }
     for (int i = 0; i < count; ++i) {
       const double x = v[static_cast<std::size_t>(i)];
@@ -105,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(v[static_cast<std::size_t>(count)] == 0.0);  // nothing written past count
 
-    if (status == 0 && needed) {
+    if (status == ddf_status::ready && needed) {
       std::fill(v.begin(), v.end(), 0.0);
-      check(c.read(count, v.data(), p) == 0);
+      check(c.read(count, v.data(), p) == ddf_status::ready);
       for (int i = 0; i < count; ++i) {
         const std::int64_t at = std::int64_t{p} + i;
         const double want = at < offset || at >= std::int64_t{offset} + length

@@ -23,7 +23,7 @@ std::string written(int code, double scale, double sensitivity, double base,
   tempdir d;
   std::string bytes;
   {
-    chan c(d / "x", 1, code, 0, 2);
+    chan c(d / "x", 1, code, 0, ddf_mode::create);
     c.scale = scale;
     c.sensitivity = sensitivity;
     c.base = base;
@@ -68,43 +68,43 @@ TEST(ChannelStore, F4Bytes) {
     SCOPED_TRACE(::testing::Message() << r.value << " scale " << r.scale << " sens "
                                       << r.sensitivity << " base " << r.base);
     int status = -99;
-    EXPECT_EQ(hex(written(3, r.scale, r.sensitivity, r.base, {r.value}, &status)),
+    EXPECT_EQ(hex(written(ddf_code::f4, r.scale, r.sensitivity, r.base, {r.value}, &status)),
               hex(floatbytes(r.stored)));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, ddf_status::ready);
   }
 }
 
 TEST(ChannelStore, IntegerBytes) {
   struct row {
-    int code;           // 0 "u2", 1 "u3", 2 "u4"
+    int code;           // u2, u3, u4
     double scale;       // chan.scale (sensitivity 1)
     double base;        // chan.base
     double value;       // written
     const char* bytes;  // the data file, by hand
   };
   const row rows[] = {
-      {0, 1, 0, 0.0, "ff 7f"},
-      {0, 1, 0, -0.5, "ff 7f"},
-      {0, 1, 0, 0.5, "00 80"},
-      {0, 1, 0, -32767.5, "00 00"},
-      {0, 1, 0, -32768.0, "ff ff"},  // below 0: the marker
-      {0, 1, 0, 32767.0, "fe ff"},
-      {0, 1, 0, 32767.5, "ff ff"},  // the marker's own value is not stored
-      {0, 1, 0, std::nan(""), "ff ff"},
-      {0, 1, 0, 1e30, "ff ff"},
-      {0, 1, 0, undefv, "ff ff"},
-      {0, 0, 0, 1.0, "ff ff"},  // scale 0
-      {0, 0.5, 100, 101.0, "01 80"},
-      {1, 1, 0, 1193046.0 - 8388607.0, "56 34 12"},  // stored 0x123456
-      {1, 1, 0, 0.0, "ff ff 7f"},
-      {1, 1, 0, 8388607.0, "fe ff ff"},
-      {1, 1, 0, 8388607.5, "ff ff ff"},
-      {1, 1, 0, -inf, "ff ff ff"},
-      {2, 1, 0, 0.0, "ff ff ff 7f"},
-      {2, 1, 0, 2147483647.0, "fe ff ff ff"},
-      {2, 1, 0, 2147483647.5, "ff ff ff ff"},
-      {2, 1, 0, -2147483647.5, "00 00 00 00"},
-      {2, 1, 0, -2147483648.0, "ff ff ff ff"},
+      {ddf_code::u2, 1, 0, 0.0, "ff 7f"},
+      {ddf_code::u2, 1, 0, -0.5, "ff 7f"},
+      {ddf_code::u2, 1, 0, 0.5, "00 80"},
+      {ddf_code::u2, 1, 0, -32767.5, "00 00"},
+      {ddf_code::u2, 1, 0, -32768.0, "ff ff"},  // below 0: the marker
+      {ddf_code::u2, 1, 0, 32767.0, "fe ff"},
+      {ddf_code::u2, 1, 0, 32767.5, "ff ff"},  // the marker's own value is not stored
+      {ddf_code::u2, 1, 0, std::nan(""), "ff ff"},
+      {ddf_code::u2, 1, 0, 1e30, "ff ff"},
+      {ddf_code::u2, 1, 0, undefv, "ff ff"},
+      {ddf_code::u2, 0, 0, 1.0, "ff ff"},  // scale 0
+      {ddf_code::u2, 0.5, 100, 101.0, "01 80"},
+      {ddf_code::u3, 1, 0, 1193046.0 - 8388607.0, "56 34 12"},  // stored 0x123456
+      {ddf_code::u3, 1, 0, 0.0, "ff ff 7f"},
+      {ddf_code::u3, 1, 0, 8388607.0, "fe ff ff"},
+      {ddf_code::u3, 1, 0, 8388607.5, "ff ff ff"},
+      {ddf_code::u3, 1, 0, -inf, "ff ff ff"},
+      {ddf_code::u4, 1, 0, 0.0, "ff ff ff 7f"},
+      {ddf_code::u4, 1, 0, 2147483647.0, "fe ff ff ff"},
+      {ddf_code::u4, 1, 0, 2147483647.5, "ff ff ff ff"},
+      {ddf_code::u4, 1, 0, -2147483647.5, "00 00 00 00"},
+      {ddf_code::u4, 1, 0, -2147483648.0, "ff ff ff ff"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "code " << r.code << " value " << r.value << " scale "
@@ -115,17 +115,17 @@ TEST(ChannelStore, IntegerBytes) {
 
 TEST(ChannelStore, AppendWritesAfterTheStoredStretch) {
   tempdir d;
-  chan c(d / "x", 1, 3, 0, 2);
+  chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   c.scale = 2;
   c.base = 1;
   const double first[] = {1.0, undefv, 5.0};
-  EXPECT_EQ(c.write(3, first), 0);
+  EXPECT_EQ(c.write(3, first), ddf_status::ready);
   EXPECT_EQ(c.length, 3);
-  EXPECT_EQ(c.flush(), 0);
+  EXPECT_EQ(c.flush(), ddf_status::ready);
   EXPECT_EQ(hex(readfile(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40");
 
   const double more[] = {3.0};
-  EXPECT_EQ(c.write(1, more), 0);
+  EXPECT_EQ(c.write(1, more), ddf_status::ready);
   EXPECT_EQ(c.length, 4);
   EXPECT_EQ(c.Length(), 4);
   c.flush();
@@ -150,31 +150,63 @@ TEST(ChannelStore, Rewrite) {
     bool file;                          // the data file exists
   };
   const row rows[] = {
-      {"gap filled with markers", 0, {1, 2}, 5, {5}, 0, 6, {32768, 32769, M, M, M, 32772}, true},
-      {"inside: in place", 0, {1, 2, 3}, 1, {9}, 0, 3, {32768, 32776, 32770}, true},
+      {"gap filled with markers",
+       0,
+       {1, 2},
+       5,
+       {5},
+       ddf_status::ready,
+       6,
+       {32768, 32769, M, M, M, 32772},
+       true},
+      {"inside: in place", 0, {1, 2, 3}, 1, {9}, ddf_status::ready, 3, {32768, 32776, 32770}, true},
       {"runs past the end",
        0,
        {1, 2, 3},
        2,
        {7, 8, 9},
-       0,
+       ddf_status::ready,
        5,
        {32768, 32769, 32774, 32775, 32776},
        true},
-      {"right after the end", 0, {1}, 1, {4}, 0, 2, {32768, 32771}, true},
-      {"new channel, gap from offset", 3, {}, 5, {1}, 0, 3, {M, M, 32768}, true},
-      {"values before offset dropped", 10, {}, 8, {1, 2, 3}, -13, 1, {32770}, true},
-      {"all before offset, never opened", 10, {}, 2, {1, 2}, -8, 0, {}, false},
-      {"all before offset, opened", 10, {1}, 2, {1, 2}, -13, 1, {32768}, true},
-      {"count 0 opens nothing", 0, {}, 0, {}, -8, 0, {}, false},
+      {"right after the end", 0, {1}, 1, {4}, ddf_status::ready, 2, {32768, 32771}, true},
+      {"new channel, gap from offset", 3, {}, 5, {1}, ddf_status::ready, 3, {M, M, 32768}, true},
+      {"values before offset dropped",
+       10,
+       {},
+       8,
+       {1, 2, 3},
+       ddf_status::values_dropped,
+       1,
+       {32770},
+       true},
+      {"all before offset, never opened",
+       10,
+       {},
+       2,
+       {1, 2},
+       ddf_status::data_file_not_opened,
+       0,
+       {},
+       false},
+      {"all before offset, opened",
+       10,
+       {1},
+       2,
+       {1, 2},
+       ddf_status::values_dropped,
+       1,
+       {32768},
+       true},
+      {"count 0 opens nothing", 0, {}, 0, {}, ddf_status::data_file_not_opened, 0, {}, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tempdir d;
     {
-      chan c(d / "x", 1, 0, r.offset, 2);
+      chan c(d / "x", 1, ddf_code::u2, r.offset, ddf_mode::create);
       if (!r.before.empty()) {
-        ASSERT_EQ(c.write(static_cast<int>(r.before.size()), r.before.data()), 0);
+        ASSERT_EQ(c.write(static_cast<int>(r.before.size()), r.before.data()), ddf_status::ready);
       }
       EXPECT_EQ(c.rewrite(static_cast<int>(r.values.size()), r.values.data(), r.p), r.status);
       EXPECT_EQ(c.length, r.length);
@@ -192,10 +224,10 @@ TEST(ChannelStore, LongWritesAndGaps) {
     std::uint32_t mid;     // rBase: the stored value of 0
     std::uint32_t marker;  // the undefined marker
   };
-  const row rows[] = {{0, 2, 32767, 0xFFFF},
-                      {1, 3, 8388607, 0xFFFFFF},
-                      {2, 4, 2147483647, M32},
-                      {3, 4, 0, 0x7f167699}};  // "f4": the bits of float(i)
+  const row rows[] = {{ddf_code::u2, 2, 32767, 0xFFFF},
+                      {ddf_code::u3, 3, 8388607, 0xFFFFFF},
+                      {ddf_code::u4, 4, 2147483647, M32},
+                      {ddf_code::f4, 4, 0, 0x7f167699}};  // "f4": the bits of float(i)
   const int n = 1000;
   const int gap = 777;
   std::vector<double> v(n);
@@ -204,13 +236,13 @@ TEST(ChannelStore, LongWritesAndGaps) {
     SCOPED_TRACE(r.code);
     tempdir d;
     {
-      chan c(d / "x", 1, r.code, 0, 2);
-      EXPECT_EQ(c.write(n, v.data()), 0);
-      EXPECT_EQ(c.rewrite(n, v.data(), n + gap), 0);
+      chan c(d / "x", 1, r.code, 0, ddf_mode::create);
+      EXPECT_EQ(c.write(n, v.data()), ddf_status::ready);
+      EXPECT_EQ(c.rewrite(n, v.data(), n + gap), ddf_status::ready);
       EXPECT_EQ(c.length, 2 * n + gap);
     }
     auto stored = [&r](int i) {
-      if (r.code != 3) return r.mid + static_cast<std::uint32_t>(i);
+      if (r.code != ddf_code::f4) return r.mid + static_cast<std::uint32_t>(i);
       return samples(floatbytes(static_cast<float>(i)), 4)[0];
     };
     std::vector<std::uint32_t> expected;
@@ -223,20 +255,20 @@ TEST(ChannelStore, LongWritesAndGaps) {
 
 TEST(ChannelStore, DropNoticeClearedByNextWrite) {
   tempdir d;
-  chan c(d / "x", 1, 3, 10, 2);
+  chan c(d / "x", 1, ddf_code::f4, 10, ddf_mode::create);
   const double v[] = {1, 2, 3};
-  EXPECT_EQ(c.rewrite(3, v, 8), -13);
-  EXPECT_EQ(c.write(1, v), 0);
+  EXPECT_EQ(c.rewrite(3, v, 8), ddf_status::values_dropped);
+  EXPECT_EQ(c.write(1, v), ddf_status::ready);
   EXPECT_EQ(c.length, 2);
 }
 
 TEST(ChannelStore, CountZeroOrLessChangesNothing) {
   tempdir d;
-  chan c(d / "x", 1, 3, 0, 2);
+  chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1};
-  EXPECT_EQ(c.write(0, v), -8);
-  EXPECT_EQ(c.write(-3, v), -8);
-  EXPECT_EQ(c.rewrite(-1, v, 4), -8);
+  EXPECT_EQ(c.write(0, v), ddf_status::data_file_not_opened);
+  EXPECT_EQ(c.write(-3, v), ddf_status::data_file_not_opened);
+  EXPECT_EQ(c.rewrite(-1, v, 4), ddf_status::data_file_not_opened);
   EXPECT_EQ(c.length, 0);
   EXPECT_FALSE(exists(d / "x.1"));
 }
@@ -246,29 +278,29 @@ TEST(ChannelStore, CountZeroOrLessChangesNothing) {
 // the channel skips repositioning the stream.
 TEST(ChannelStore, WriteSequencesLandAtTheirIndices) {
   tempdir d;
-  chan c(d / "x", 1, 0, 0, 2);
+  chan c(d / "x", 1, ddf_code::u2, 0, ddf_mode::create);
   auto put = [&c](int p, double v) { return c.rewrite(1, &v, p); };
   const double four[] = {0, 0, 0, 0};
-  EXPECT_EQ(c.write(4, four), 0);  // 32767 x 4
-  EXPECT_EQ(put(2, 2), 0);
-  EXPECT_EQ(put(3, 3), 0);  // where the stream stands
-  EXPECT_EQ(put(4, 4), 0);  // appends
-  EXPECT_EQ(put(0, 10), 0);
-  EXPECT_EQ(put(1, 11), 0);
-  EXPECT_EQ(put(7, 7), 0);  // markers at 5 and 6
+  EXPECT_EQ(c.write(4, four), ddf_status::ready);  // 32767 x 4
+  EXPECT_EQ(put(2, 2), ddf_status::ready);
+  EXPECT_EQ(put(3, 3), ddf_status::ready);  // where the stream stands
+  EXPECT_EQ(put(4, 4), ddf_status::ready);  // appends
+  EXPECT_EQ(put(0, 10), ddf_status::ready);
+  EXPECT_EQ(put(1, 11), ddf_status::ready);
+  EXPECT_EQ(put(7, 7), ddf_status::ready);  // markers at 5 and 6
   const double tail[] = {20, 21};
-  EXPECT_EQ(c.write(2, tail), 0);  // after index 7
-  EXPECT_EQ(put(5, 5), 0);
+  EXPECT_EQ(c.write(2, tail), ddf_status::ready);  // after index 7
+  EXPECT_EQ(put(5, 5), ddf_status::ready);
   c.flush();
   EXPECT_EQ(samples(readfile(d / "x.1"), 2),
             (std::vector<std::uint32_t>{32777, 32778, 32769, 32770, 32771, 32772, M, 32774, 32787,
                                         32788}));
 
   // errase empties the file; the stream's position is not trusted afterwards.
-  EXPECT_EQ(c.errase(2), 0);
-  EXPECT_EQ(put(3, 1), 0);
-  EXPECT_EQ(put(4, 2), 0);
-  EXPECT_EQ(put(2, 3), 0);
+  EXPECT_EQ(c.errase(2), ddf_status::ready);
+  EXPECT_EQ(put(3, 1), ddf_status::ready);
+  EXPECT_EQ(put(4, 2), ddf_status::ready);
+  EXPECT_EQ(put(2, 3), ddf_status::ready);
   c.flush();
   EXPECT_EQ(c.offset, 2);
   EXPECT_EQ(c.length, 3);
@@ -282,12 +314,12 @@ TEST(ChannelStore, PositionsBeyondTwoGiBDoNotWrap) {
   const int index = 600000000;
   const double v[] = {2.5};
   {
-    chan c(d / "x", 1, 3, 0, 2);
+    chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
     c.length = index + 1;  // a stored stretch that reaches past 2 GiB; the file stays sparse
-    ASSERT_EQ(c.rewrite(1, v, index), 0);
-    EXPECT_EQ(c.flush(), 0);
-    EXPECT_EQ(c.write(1, v), 0);  // appends at byte 2400000004
-    EXPECT_EQ(c.flush(), 0);
+    ASSERT_EQ(c.rewrite(1, v, index), ddf_status::ready);
+    EXPECT_EQ(c.flush(), ddf_status::ready);
+    EXPECT_EQ(c.write(1, v), ddf_status::ready);  // appends at byte 2400000004
+    EXPECT_EQ(c.flush(), ddf_status::ready);
   }
   struct stat st;
   ASSERT_EQ(stat((d / "x.1").c_str(), &st), 0);
@@ -302,40 +334,40 @@ TEST(ChannelStore, PositionsBeyondTwoGiBDoNotWrap) {
 
 TEST(ChannelStore, OpenModes) {
   tempdir d;
-  // Update mode without a data file creates it, and the channel goes on in mode 2.
+  // Update mode without a data file creates it, and the channel goes on in create mode.
   {
-    chan c(d / "x", 1, 0, 0, 1);
+    chan c(d / "x", 1, ddf_code::u2, 0, ddf_mode::update);
     const double v[] = {1};
-    EXPECT_EQ(c.write(1, v), 0);
-    EXPECT_EQ(c.mode, 2);
+    EXPECT_EQ(c.write(1, v), ddf_status::ready);
+    EXPECT_EQ(c.mode, ddf_mode::create);
   }
   EXPECT_EQ(hex(readfile(d / "x.1")), "00 80");
 
   // Update mode with a data file keeps its content and appends after length, not after its end.
   writefile(d / "x.2", std::string("\x01\x00\x02\x00\x03\x00", 6));
   {
-    chan c(d / "x", 2, 0, 0, 1);
+    chan c(d / "x", 2, ddf_code::u2, 0, ddf_mode::update);
     c.length = 1;
     const double v[] = {0};
-    EXPECT_EQ(c.write(1, v), 0);
-    EXPECT_EQ(c.mode, 1);
+    EXPECT_EQ(c.write(1, v), ddf_status::ready);
+    EXPECT_EQ(c.mode, ddf_mode::update);
     EXPECT_EQ(c.length, 2);
   }
   EXPECT_EQ(hex(readfile(d / "x.2")), "01 00 ff 7f 03 00");
 
   // Read mode: the file opens, but nothing can be written, and errase refuses.
   {
-    chan c(d / "x", 2, 0, 0, 0);
+    chan c(d / "x", 2, ddf_code::u2, 0, ddf_mode::read);
     const double v[] = {0};
-    EXPECT_EQ(c.write(1, v), 14);
-    EXPECT_EQ(c.errase(0), 25);
+    EXPECT_EQ(c.write(1, v), ddf_status::data_write_failed);
+    EXPECT_EQ(c.errase(0), ddf_status::errase_read_only);
   }
   EXPECT_EQ(hex(readfile(d / "x.2")), "01 00 ff 7f 03 00");
 
   // open() works from -8 only.
-  chan c(d / "x", 3, 3, 0, 2);
-  EXPECT_EQ(c.open(), 0);
-  EXPECT_EQ(c.open(), 10);
+  chan c(d / "x", 3, ddf_code::f4, 0, ddf_mode::create);
+  EXPECT_EQ(c.open(), ddf_status::ready);
+  EXPECT_EQ(c.open(), ddf_status::open_refused);
 }
 
 TEST(ChannelStore, Failures) {
@@ -347,15 +379,15 @@ TEST(ChannelStore, Failures) {
     bool file;    // an (empty) data file exists afterwards
   };
   const row rows[] = {
-      {"txt cannot be written", 4, true, 11, true},
-      {"no code", -1, true, 11, true},
-      {"missing folder", 3, false, 9, false},
+      {"txt cannot be written", ddf_code::txt, true, ddf_status::code_unusable, true},
+      {"no code", ddf_code::none, true, ddf_status::code_unusable, true},
+      {"missing folder", ddf_code::f4, false, ddf_status::data_file_open_failed, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tempdir d;
     const std::string base = r.folder ? d / "x" : d / "none/x";
-    chan c(base, 1, r.code, 0, 2);
+    chan c(base, 1, r.code, 0, ddf_mode::create);
     const double v[] = {1};
     EXPECT_EQ(c.write(1, v), r.status);
     EXPECT_EQ(c.rewrite(1, v, 0), r.status);  // an error is final
@@ -369,13 +401,13 @@ TEST(ChannelStore, Failures) {
 
 TEST(ChannelStore, ErraseRestartsAFailedChannel) {
   tempdir d;
-  chan c(d / "x", 1, 3, 0, 2);
+  chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1};
-  c.code = 4;
-  EXPECT_EQ(c.write(1, v), 11);
-  c.code = 3;
-  EXPECT_EQ(c.errase(0), 0);
-  EXPECT_EQ(c.write(1, v), 0);
+  c.code = ddf_code::txt;
+  EXPECT_EQ(c.write(1, v), ddf_status::code_unusable);
+  c.code = ddf_code::f4;
+  EXPECT_EQ(c.errase(0), ddf_status::ready);
+  EXPECT_EQ(c.write(1, v), ddf_status::ready);
   c.flush();
   EXPECT_EQ(hex(readfile(d / "x.1")), hex(floatbytes(1.0f)));
 }
@@ -384,17 +416,17 @@ TEST(ChannelStore, ErraseRestartsAFailedChannel) {
 TEST(ChannelStore, FlushFailureIsStatus14) {
   tempdir d;
   ASSERT_EQ(symlink("/dev/full", (d / "x.1").c_str()), 0);
-  chan c(d / "x", 1, 3, 0, 2);
+  chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1, 2, 3};
-  EXPECT_EQ(c.write(3, v), 0);  // still in the stream's buffer
-  EXPECT_EQ(c.flush(), 14);
-  EXPECT_EQ(c.write(3, v), 14);
+  EXPECT_EQ(c.write(3, v), ddf_status::ready);  // still in the stream's buffer
+  EXPECT_EQ(c.flush(), ddf_status::data_write_failed);
+  EXPECT_EQ(c.write(3, v), ddf_status::data_write_failed);
 }
 
 TEST(ChannelStore, Constructors) {
-  chan t("dir/a", 7, 1, 5, 2);
+  chan t("dir/a", 7, ddf_code::u3, 5, ddf_mode::create);
   EXPECT_EQ(t.path, "dir/a.7");
-  EXPECT_EQ(t.status, -8);
+  EXPECT_EQ(t.status, ddf_status::data_file_not_opened);
   EXPECT_EQ(t.offset, 5);
   EXPECT_EQ(t.scale, 1.0);
   EXPECT_EQ(t.rotation, 0.0);
@@ -415,14 +447,14 @@ TEST(ChannelStore, Constructors) {
   const row rows[] = {{-1, 7, "other/b.7"}, {3, 3, "other/b.3"}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.channel);
-    chan c("other/b", t, 1, r.channel);
+    chan c("other/b", t, ddf_mode::update, r.channel);
     EXPECT_EQ(c.channel, r.number);
     EXPECT_EQ(c.path, r.path);
-    EXPECT_EQ(c.mode, 1);
-    EXPECT_EQ(c.status, -8);
+    EXPECT_EQ(c.mode, ddf_mode::update);
+    EXPECT_EQ(c.status, ddf_status::data_file_not_opened);
     EXPECT_EQ(c.offset, 0);  // starts empty
     EXPECT_EQ(c.length, 0);
-    EXPECT_EQ(c.code, 1);
+    EXPECT_EQ(c.code, ddf_code::u3);
     EXPECT_EQ(c.scale, 2.0);
     EXPECT_EQ(c.sensitivity, 3.0);
     EXPECT_EQ(c.base, 4.0);

@@ -87,7 +87,7 @@ outcome readfield(T& var, const char* key, const std::string& input) {
   tempdir d;
   writefile(d / "in", input);
   std::ifstream in(d / "in", std::ios::binary);
-  val<T> field(var, key, -1);
+  val<T> field(var, key, val_state::unread);
   outcome o;
   o.ok = field.set(in, '}');
   o.state = field.state;
@@ -119,7 +119,7 @@ TEST(HeaderFields, IntegerValues) {
     int v = -1;
     const outcome o = readfield(v, "n", r.input);
     EXPECT_EQ(o.ok, r.ok);
-    EXPECT_EQ(o.state, r.ok ? 1 : -2);
+    EXPECT_EQ(o.state, r.ok ? val_state::read : val_state::failed);
     EXPECT_EQ(v, r.value);
     EXPECT_EQ(o.good, r.good);
     EXPECT_EQ(o.rest, r.rest);
@@ -178,7 +178,7 @@ TEST(HeaderFields, TextValues) {
     std::string v = "old";
     const outcome o = readfield(v, r.key, r.input);
     EXPECT_EQ(o.ok, r.ok);
-    EXPECT_EQ(o.state, r.ok ? 1 : -2);
+    EXPECT_EQ(o.state, r.ok ? val_state::read : val_state::failed);
     EXPECT_EQ(v, r.value);
     EXPECT_EQ(o.rest, r.rest);
   }
@@ -252,7 +252,7 @@ TEST(HeaderFields, GetFormatsLikeAStream) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
     double v = r.value;
-    val<double> field(v, "x", 0);
+    val<double> field(v, "x", val_state::bound);
     EXPECT_EQ(field.get(), r.text);
     std::ostringstream oracle;  // the stream's default formatting
     oracle << r.value;
@@ -263,27 +263,27 @@ TEST(HeaderFields, GetFormatsLikeAStream) {
   std::string s = "a}b";
   DT::date d(63841698307123456LL);
   DT::time t(3600500000LL);
-  val<int> fn(n, "n", 1);
-  val<std::string> fs(s, "s", 1);
-  val<DT::date> fd(d, "date", 1);
-  val<DT::time> ft(t, "delay", 1);
+  val<int> fn(n, "n", val_state::read);
+  val<std::string> fs(s, "s", val_state::read);
+  val<DT::date> fd(d, "date", val_state::read);
+  val<DT::time> ft(t, "delay", val_state::read);
   EXPECT_EQ(fn.get(), "100");
   EXPECT_EQ(fs.get(), "a}b");  // not escaped
   EXPECT_EQ(fd.get(), "24.03.2023 13:05:07.123456");
   EXPECT_EQ(ft.get(), "1h .5s");
 
   // A field that was never read gives an empty text, whatever its variable holds.
-  val<int> unread(n, "n", -1);
+  val<int> unread(n, "n", val_state::unread);
   EXPECT_EQ(unread.get(), "");
-  fn.state = -2;
+  fn.state = val_state::failed;
   EXPECT_EQ(fn.get(), "");
 }
 
 TEST(HeaderFields, KeysAndVerbatim) {
   int n = 0;
-  val<int> a(n, "comment*", -1);
-  val<int> b(n, "comment", -1);
-  val<int> c(n, "", -1);
+  val<int> a(n, "comment*", val_state::unread);
+  val<int> b(n, "comment", val_state::unread);
+  val<int> c(n, "", val_state::unread);
   EXPECT_EQ(a.key(), "comment*");
   EXPECT_TRUE(a.isast());
   EXPECT_FALSE(b.isast());

@@ -17,7 +17,8 @@ const double undefv = static_cast<double>(UNDEF::Undef);
 
 // A read-only channel over an existing data file d/x.1.
 struct reader {
-  reader(const tempdir& d, int code, int offset, int length) : c(d / "x", 1, code, offset, 0) {
+  reader(const tempdir& d, int code, int offset, int length)
+      : c(d / "x", 1, code, offset, ddf_mode::read) {
     c.length = length;
   }
   std::vector<double> read(int count, int p) {
@@ -26,7 +27,7 @@ struct reader {
     return v;
   }
   chan c;
-  int status = 0;
+  int status = ddf_status::ready;
 };
 
 // Stored bytes written by hand, read back as physical values.
@@ -39,23 +40,24 @@ TEST(ChannelRead, StoredBytesToValues) {
     double value;       // its physical value
   };
   const row rows[] = {
-      {"u2 mid-scale is base", 0, 1, 1, 7, std::string("\xff\x7f", 2), 7},
-      {"u2 zero", 0, 1, 1, 0, std::string("\x00\x00", 2), -32767},
-      {"u2 largest", 0, 0.5, 2, 0, std::string("\xfe\xff", 2), 32767},
-      {"u2 marker", 0, 1, 1, 0, std::string("\xff\xff", 2), undefv},
-      {"u3 low byte first", 1, 2, 1, 1, std::string("\x56\x34\x12", 3),
+      {"u2 mid-scale is base", ddf_code::u2, 1, 1, 7, std::string("\xff\x7f", 2), 7},
+      {"u2 zero", ddf_code::u2, 1, 1, 0, std::string("\x00\x00", 2), -32767},
+      {"u2 largest", ddf_code::u2, 0.5, 2, 0, std::string("\xfe\xff", 2), 32767},
+      {"u2 marker", ddf_code::u2, 1, 1, 0, std::string("\xff\xff", 2), undefv},
+      {"u3 low byte first", ddf_code::u3, 2, 1, 1, std::string("\x56\x34\x12", 3),
        (0x123456 - 8388607.0) * 2 + 1},
-      {"u3 marker", 1, 1, 1, 0, std::string("\xff\xff\xff", 3), undefv},
-      {"u4 step 0.001", 2, 0.001, 1, 0, std::string("\x00\x00\x00\x80", 4),
+      {"u3 marker", ddf_code::u3, 1, 1, 0, std::string("\xff\xff\xff", 3), undefv},
+      {"u4 step 0.001", ddf_code::u4, 0.001, 1, 0, std::string("\x00\x00\x00\x80", 4),
        (2147483648.0 - 2147483647.0) * 0.001},
-      {"u4 marker", 2, 1, 1, 0, std::string("\xff\xff\xff\xff", 4), undefv},
-      {"f4 scale 2 base 1", 3, 2, 1, 1, std::string("\x00\x00\x00\x40", 4), 5},
-      {"f4 marker", 3, 2, 1, 1, std::string("\x99\x76\x16\x7f", 4), undefv},
-      {"f4 NaN", 3, 1, 1, 0, std::string("\x00\x00\xc0\x7f", 4), undefv},
-      {"f4 1e38 scaled past tUndef", 3, 2, 1, 0, std::string("\x99\x76\x96\x7e", 4), undefv},
-      {"f4 negative infinity stays", 3, 1, 1, 0, std::string("\x00\x00\x80\xff", 4),
+      {"u4 marker", ddf_code::u4, 1, 1, 0, std::string("\xff\xff\xff\xff", 4), undefv},
+      {"f4 scale 2 base 1", ddf_code::f4, 2, 1, 1, std::string("\x00\x00\x00\x40", 4), 5},
+      {"f4 marker", ddf_code::f4, 2, 1, 1, std::string("\x99\x76\x16\x7f", 4), undefv},
+      {"f4 NaN", ddf_code::f4, 1, 1, 0, std::string("\x00\x00\xc0\x7f", 4), undefv},
+      {"f4 1e38 scaled past tUndef", ddf_code::f4, 2, 1, 0, std::string("\x99\x76\x96\x7e", 4),
+       undefv},
+      {"f4 negative infinity stays", ddf_code::f4, 1, 1, 0, std::string("\x00\x00\x80\xff", 4),
        -std::numeric_limits<double>::infinity()},
-      {"zero factor gives NaN", 3, 0, 1, 0, std::string("\x00\x00\x80\x7f", 4), undefv},
+      {"zero factor gives NaN", ddf_code::f4, 0, 1, 0, std::string("\x00\x00\x80\x7f", 4), undefv},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -66,7 +68,7 @@ TEST(ChannelRead, StoredBytesToValues) {
     in.c.sensitivity = r.sensitivity;
     in.c.base = r.base;
     EXPECT_EQ(in.read(1, 0)[0], r.value);
-    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.status, ddf_status::ready);
   }
 }
 
@@ -77,13 +79,16 @@ TEST(ChannelRead, RoundTrip) {
     int code;
     double scale, sensitivity, base;
   };
-  const row rows[] = {
-      {0, 0.1, 1, 20000}, {1, 0.01, 0.5, -100}, {2, 1e-5, 1, 0}, {3, 1, 1, 0}, {3, 0.5, 3, 45000}};
+  const row rows[] = {{ddf_code::u2, 0.1, 1, 20000},
+                      {ddf_code::u3, 0.01, 0.5, -100},
+                      {ddf_code::u4, 1e-5, 1, 0},
+                      {ddf_code::f4, 1, 1, 0},
+                      {ddf_code::f4, 0.5, 3, 45000}};
   std::mt19937_64 rng(7);
   for (const row& r : rows) {
     SCOPED_TRACE(chan::cod[r.code]);
     const double step = r.scale * r.sensitivity;
-    const double span = r.code == 3 ? 1e6 : step * chan::rBase[r.code] * 0.999;
+    const double span = r.code == ddf_code::f4 ? 1e6 : step * chan::rBase[r.code] * 0.999;
     std::uniform_real_distribution<double> any(r.base - span, r.base + span);
     std::vector<double> v(2000);
     for (double& x : v) x = any(rng);
@@ -91,23 +96,23 @@ TEST(ChannelRead, RoundTrip) {
     v[1500] = std::nan("");
     tempdir d;
     {
-      chan w(d / "x", 1, r.code, 0, 2);
+      chan w(d / "x", 1, r.code, 0, ddf_mode::create);
       w.scale = r.scale;
       w.sensitivity = r.sensitivity;
       w.base = r.base;
-      ASSERT_EQ(w.write(static_cast<int>(v.size()), v.data()), 0);
+      ASSERT_EQ(w.write(static_cast<int>(v.size()), v.data()), ddf_status::ready);
     }
     reader in(d, r.code, 0, static_cast<int>(v.size()));
     in.c.scale = r.scale;
     in.c.sensitivity = r.sensitivity;
     in.c.base = r.base;
     const std::vector<double> got = in.read(static_cast<int>(v.size()), 0);
-    ASSERT_EQ(in.status, 0);
+    ASSERT_EQ(in.status, ddf_status::ready);
     for (std::size_t i = 0; i < v.size(); ++i) {
       SCOPED_TRACE(i);
       if (i == 3 || i == 1500) {
         EXPECT_EQ(got[i], undefv);
-      } else if (r.code == 3) {
+      } else if (r.code == ddf_code::f4) {
         const float q = static_cast<float>((v[i] - r.base) / step);
         EXPECT_EQ(got[i], static_cast<double>(q) * step + r.base);
       } else {
@@ -121,11 +126,11 @@ TEST(ChannelRead, RoundTrip) {
 TEST(ChannelRead, OutsideTheStoredStretch) {
   tempdir d;
   writefile(d / "x.1", std::string("\x01\x80\x02\x80\x03\x80\x04\x80", 8));  // 4 samples
-  reader in(d, 0, 10, 3);  // offset 10; the fourth sample is not part of the channel
+  reader in(d, ddf_code::u2, 10, 3);  // offset 10; the fourth sample is not part of the channel
   const std::vector<double> got = in.read(8, 7);
   const std::vector<double> want = {undefv, undefv, undefv, 2, 3, 4, undefv, undefv};
   EXPECT_EQ(got, want);
-  EXPECT_EQ(in.status, 0);
+  EXPECT_EQ(in.status, ddf_status::ready);
 
   struct row {
     const char* what;
@@ -137,10 +142,10 @@ TEST(ChannelRead, OutsideTheStoredStretch) {
                       {"from INT_MIN", 3, INT_MIN}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    reader out(d, 0, 10, 3);
+    reader out(d, ddf_code::u2, 10, 3);
     const std::vector<double> v = out.read(r.count, r.p);
     EXPECT_EQ(v, std::vector<double>(static_cast<std::size_t>(r.count), undefv));
-    EXPECT_EQ(out.status, -8);  // the data file was not needed
+    EXPECT_EQ(out.status, ddf_status::data_file_not_opened);  // the data file was not needed
   }
 }
 
@@ -154,11 +159,12 @@ TEST(ChannelRead, Failures) {
     int defined;        // leading values read before the failure
   };
   const row rows[] = {
-      {"missing data file", 3, "-", 2, 9, 0},
-      {"txt cannot be read", 4, "abc", 2, 11, 0},
-      {"no code", -1, "abc", 2, 11, 0},
-      {"shorter than its length", 0, std::string("\x00\x80\x00\x80\x00", 5), 4, 26, 2},
-      {"a data file that is a folder", 3, "/", 2, 27, 0},
+      {"missing data file", ddf_code::f4, "-", 2, ddf_status::data_file_open_failed, 0},
+      {"txt cannot be read", ddf_code::txt, "abc", 2, ddf_status::code_unusable, 0},
+      {"no code", ddf_code::none, "abc", 2, ddf_status::code_unusable, 0},
+      {"shorter than its length", ddf_code::u2, std::string("\x00\x80\x00\x80\x00", 5), 4,
+       ddf_status::data_file_short, 2},
+      {"a data file that is a folder", ddf_code::f4, "/", 2, ddf_status::data_file_read_failed, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -183,10 +189,10 @@ TEST(ChannelRead, Failures) {
 // and reads and writes on one stream may alternate.
 TEST(ChannelRead, ReadingChangesNoFile) {
   tempdir d;
-  chan missing(d / "x", 1, 3, 0, 1);
+  chan missing(d / "x", 1, ddf_code::f4, 0, ddf_mode::update);
   missing.length = 2;
   double v[4];
-  EXPECT_EQ(missing.read(2, v, 0), 9);
+  EXPECT_EQ(missing.read(2, v, 0), ddf_status::data_file_open_failed);
   EXPECT_FALSE(exists(d / "x.1"));
 
   const std::string bytes("\x00\x80\x01\x80\x02\x80", 6);
@@ -194,10 +200,10 @@ TEST(ChannelRead, ReadingChangesNoFile) {
   struct stat before;
   ASSERT_EQ(stat((d / "x.2").c_str(), &before), 0);
   {
-    chan c(d / "x", 2, 0, 0, 0);
+    chan c(d / "x", 2, ddf_code::u2, 0, ddf_mode::read);
     c.length = 3;
-    EXPECT_EQ(c.read(3, v, 0), 0);
-    EXPECT_EQ(c.read(2, v, 1), 0);
+    EXPECT_EQ(c.read(3, v, 0), ddf_status::ready);
+    EXPECT_EQ(c.read(2, v, 1), ddf_status::ready);
     EXPECT_EQ(v[1], 3);
   }
   EXPECT_EQ(readfile(d / "x.2"), bytes);
@@ -207,15 +213,15 @@ TEST(ChannelRead, ReadingChangesNoFile) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 
   {
-    chan c(d / "x", 2, 0, 0, 1);
+    chan c(d / "x", 2, ddf_code::u2, 0, ddf_mode::update);
     c.length = 3;
-    EXPECT_EQ(c.read(1, v, 2), 0);
+    EXPECT_EQ(c.read(1, v, 2), ddf_status::ready);
     EXPECT_EQ(v[0], 3);
     const double w[] = {10, 11};
-    EXPECT_EQ(c.write(2, w), 0);    // appends after the sample just read
-    EXPECT_EQ(c.read(4, v, 1), 0);  // sees the samples still in the stream's buffer
+    EXPECT_EQ(c.write(2, w), ddf_status::ready);    // appends after the sample just read
+    EXPECT_EQ(c.read(4, v, 1), ddf_status::ready);  // sees the samples still in the stream's buffer
     EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{2, 3, 10, 11}));
-    EXPECT_EQ(c.rewrite(1, w, 0), 0);
+    EXPECT_EQ(c.rewrite(1, w, 0), ddf_status::ready);
   }
   EXPECT_EQ(readfile(d / "x.2"), std::string("\x09\x80\x01\x80\x02\x80\x09\x80\x0a\x80", 10));
 }

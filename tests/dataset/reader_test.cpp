@@ -65,23 +65,24 @@ TEST(HeaderReader, Entries) {
     const char* text;   // the "comment*" field afterwards (starts empty)
   };
   const row rows[] = {
-      {" n{1}\n[", 0, 1, ""},
-      {"n{1}comment*{ a }[", 0, 1, " a "},
-      {"n {2}\n\n[", 0, 2, ""},       // blanks before the '{'
-      {"comment* {x}[", 0, -1, "x"},  // blank after the '*'
-      {"site\n{x}[", 0, -1, ""},      // '{' on the next line
-      {"n{1} n{2}[", 0, 2, ""},       // the last value wins
-      {"n{1}", -1, 1, ""},            // the input ends where a key was expected
-      {"", -1, -1, ""},
-      {"n", -1, -1, ""},
-      {"n 1}[", -2, -1, ""},
-      {"comment *{x}[", -2, -1, ""},  // no blank between the key and its '*'
-      {"N{1}[", -3, -1, ""},          // keys are case-sensitive
-      {"comment{x}[", -3, -1, ""},
-      {"m{1}[", -3, -1, ""},
-      {"n{}[", -4, 0, ""},  // the failed extraction writes 0
-      {"comment*{x", -4, -1, "x"},
-      {"n{1x} m{2}[", -2, 1, ""},  // reading goes on after the 'x': "}" is no key
+      {" n{1}\n[", ddf_entries::complete, 1, ""},
+      {"n{1}comment*{ a }[", ddf_entries::complete, 1, " a "},
+      {"n {2}\n\n[", ddf_entries::complete, 2, ""},       // blanks before the '{'
+      {"comment* {x}[", ddf_entries::complete, -1, "x"},  // blank after the '*'
+      {"site\n{x}[", ddf_entries::complete, -1, ""},      // '{' on the next line
+      {"n{1} n{2}[", ddf_entries::complete, 2, ""},       // the last value wins
+      {"n{1}", ddf_entries::input_ended, 1, ""},          // the input ends where a key was expected
+      {"", ddf_entries::input_ended, -1, ""},
+      {"n", ddf_entries::input_ended, -1, ""},
+      {"n 1}[", ddf_entries::no_brace, -1, ""},
+      {"comment *{x}[", ddf_entries::no_brace, -1, ""},  // no blank between the key and its '*'
+      {"N{1}[", ddf_entries::unknown_key, -1, ""},       // keys are case-sensitive
+      {"comment{x}[", ddf_entries::unknown_key, -1, ""},
+      {"m{1}[", ddf_entries::unknown_key, -1, ""},
+      {"n{}[", ddf_entries::bad_value, 0, ""},  // the failed extraction writes 0
+      {"comment*{x", ddf_entries::bad_value, -1, "x"},
+      {"n{1x} m{2}[", ddf_entries::no_brace, 1,
+       ""},  // reading goes on after the 'x': "}" is no key
   };
   tempdir d;
   for (const row& r : rows) {
@@ -90,9 +91,9 @@ TEST(HeaderReader, Entries) {
     int n = -1;
     std::string text;
     std::string site;
-    val<int> fn(n, "n", -1);
-    val<std::string> ft(text, "comment*", -1);
-    val<std::string> fs(site, "site", -1);
+    val<int> fn(n, "n", val_state::unread);
+    val<std::string> ft(text, "comment*", val_state::unread);
+    val<std::string> fs(site, "site", val_state::unread);
     basic_val* table[] = {&fn, &ft, &fs};
     EXPECT_EQ(iddf::rdkey(3, table, *in), r.result);
     EXPECT_EQ(n, r.n);
@@ -117,7 +118,7 @@ void readall(const readrow* rows, std::size_t n) {
     tempdir d;
     writefile(d / "h.ddf", r.header);
     iddf h;
-    EXPECT_EQ(h.open(d / "h"), r.status == 0);
+    EXPECT_EQ(h.open(d / "h"), r.status == ddf_status::ready);
     EXPECT_EQ(h.Status(), r.status);
     EXPECT_EQ(h.Channels(), r.channels);
     EXPECT_EQ(h.length, r.length);
@@ -130,44 +131,52 @@ const std::string ch2 = "[channel]\n offset{5}\n length{20}\n channel{2}\n code{
 TEST(HeaderReader, Statuses) {
   const std::string s = info;
   const readrow rows[] = {
-      {"no channels", s + "[]\n", 0, 0, 0},
-      {"no end line", s, 18, 0, 0},
-      {"no end line after a channel", s + ch1, 18, 0, 0},  // the channel fails too
-      {"garbage after the end line", s + "[]\n\x01garbage{", 0, 0, 0},
-      {"length from the channels", s + " length{99}\n" + ch1 + ch2 + "[]", 0, 2, 25},
-      {"[Info] and [ info ]", "#ddfTXT0[Info] sampling{1s}\n[ info ] file{h}\n[information]\n[]", 0,
-       0, 0},
-      {"empty unknown section", s + "[extra]\n[]\n", 0, 0, 0},
-      {"unknown section with entries", s + "[extra]\n x{1}\n[]\n", 18, 0, 0},
-      {"unknown key Version", s + " Version{1}\n[]\n", 18, 0, 0},
-      {"comment without '*'", s + " comment{x}\n[]\n", 18, 0, 0},
-      {"blank before '*'", s + " comment *{x}\n[]\n", 18, 0, 0},
-      {"blank after '*'", s + " comment* {x}\n[]\n", 0, 0, 0},
-      {"'{' on the next line", s + " site\n{x}\n[]\n", 0, 0, 0},
-      {"malformed number", s + " version{1x}\n[]\n", 18, 0, 0},
-      {"rejected date", s + " date{}\n[]\n", 18, 0, 0},
-      {"text without '}'", s + " site{x", 18, 0, 0},
-      {"channels{7} over 3 sections", s + " channels{7}\n" + ch1 + ch2 + ch1 + "[]", 0, 3, 25},
-      {"channel without code", s + "[channel]\n file{h.1}\n[]", 18, 0, 0},
-      {"code F4", s + "[channel]\n code{F4}\n[]", 18, 0, 0},
-      {"code ***", s + ch1 + "[channel]\n code{***}\n[]", 18, 1, 0},
-      {"channel key fault", s + "[channel]\n code{f4}\n oops\n[]", 18, 0, 0},
-      {"code txt", s + "[channel]\n code{ txt }\n[]", 0, 1, 0},
-      {"no [info]", "#ddfTXT0\n" + ch1 + "[]", 19, 1, 0},
-      {"file differs", "#ddfTXT0[info] file{g}\n[]", 19, 0, 0},
-      {"no file entry", "#ddfTXT0[info] sampling{1s}\n[]", 19, 0, 0},
-      {"sampling zero", s + " sampling{0s}\n length{7}\n" + ch1 + "[]", 20, 1, 7},
+      {"no channels", s + "[]\n", ddf_status::ready, 0, 0},
+      {"no end line", s, ddf_status::header_damaged, 0, 0},
+      {"no end line after a channel", s + ch1, ddf_status::header_damaged, 0,
+       0},  // the channel fails too
+      {"garbage after the end line", s + "[]\n\x01garbage{", ddf_status::ready, 0, 0},
+      {"length from the channels", s + " length{99}\n" + ch1 + ch2 + "[]", ddf_status::ready, 2,
+       25},
+      {"[Info] and [ info ]", "#ddfTXT0[Info] sampling{1s}\n[ info ] file{h}\n[information]\n[]",
+       ddf_status::ready, 0, 0},
+      {"empty unknown section", s + "[extra]\n[]\n", ddf_status::ready, 0, 0},
+      {"unknown section with entries", s + "[extra]\n x{1}\n[]\n", ddf_status::header_damaged, 0,
+       0},
+      {"unknown key Version", s + " Version{1}\n[]\n", ddf_status::header_damaged, 0, 0},
+      {"comment without '*'", s + " comment{x}\n[]\n", ddf_status::header_damaged, 0, 0},
+      {"blank before '*'", s + " comment *{x}\n[]\n", ddf_status::header_damaged, 0, 0},
+      {"blank after '*'", s + " comment* {x}\n[]\n", ddf_status::ready, 0, 0},
+      {"'{' on the next line", s + " site\n{x}\n[]\n", ddf_status::ready, 0, 0},
+      {"malformed number", s + " version{1x}\n[]\n", ddf_status::header_damaged, 0, 0},
+      {"rejected date", s + " date{}\n[]\n", ddf_status::header_damaged, 0, 0},
+      {"text without '}'", s + " site{x", ddf_status::header_damaged, 0, 0},
+      {"channels{7} over 3 sections", s + " channels{7}\n" + ch1 + ch2 + ch1 + "[]",
+       ddf_status::ready, 3, 25},
+      {"channel without code", s + "[channel]\n file{h.1}\n[]", ddf_status::header_damaged, 0, 0},
+      {"code F4", s + "[channel]\n code{F4}\n[]", ddf_status::header_damaged, 0, 0},
+      {"code ***", s + ch1 + "[channel]\n code{***}\n[]", ddf_status::header_damaged, 1, 0},
+      {"channel key fault", s + "[channel]\n code{f4}\n oops\n[]", ddf_status::header_damaged, 0,
+       0},
+      {"code txt", s + "[channel]\n code{ txt }\n[]", ddf_status::ready, 1, 0},
+      {"no [info]", "#ddfTXT0\n" + ch1 + "[]", ddf_status::header_file_mismatch, 1, 0},
+      {"file differs", "#ddfTXT0[info] file{g}\n[]", ddf_status::header_file_mismatch, 0, 0},
+      {"no file entry", "#ddfTXT0[info] sampling{1s}\n[]", ddf_status::header_file_mismatch, 0, 0},
+      {"sampling zero", s + " sampling{0s}\n length{7}\n" + ch1 + "[]", ddf_status::zero_sampling,
+       1, 7},
       {"carriage returns",
        "#ddfTXT0\r\n[info]\r\n sampling{1s}\r\n file{h}\r\n[channel]\r\n length{4}\r\n "
        "code{u2}\r\n[]\r\n",
        0, 1, 4},
-      {"'}}' keeps the text open to the end", s + " site{x}}\n[]", 18, 0, 0},
+      {"'}}' keeps the text open to the end", s + " site{x}}\n[]", ddf_status::header_damaged, 0,
+       0},
       // A channel end past the int range would overflow Length(): the channel is unreadable.
-      {"channel end beyond int", s + "[channel]\n offset{2147483647} length{1} code{f4}\n[]", 18,
-       0, 0},
-      {"channel end below int", s + "[channel]\n offset{-2147483648} length{-1} code{f4}\n[]", 18,
-       0, 0},
-      {"negative channel end is the length", s + "[channel]\n offset{-7} code{f4}\n[]", 0, 1, -7},
+      {"channel end beyond int", s + "[channel]\n offset{2147483647} length{1} code{f4}\n[]",
+       ddf_status::header_damaged, 0, 0},
+      {"channel end below int", s + "[channel]\n offset{-2147483648} length{-1} code{f4}\n[]",
+       ddf_status::header_damaged, 0, 0},
+      {"negative channel end is the length", s + "[channel]\n offset{-7} code{f4}\n[]",
+       ddf_status::ready, 1, -7},
   };
   readall(rows, sizeof rows / sizeof rows[0]);
 }
@@ -182,9 +191,9 @@ TEST(HeaderReader, ValuesRead) {
             " sensitivity{1e-07}\n scale{2}\n base{-3.5}\n rotation{90}\n delay{.25s}\n"
             " code{u4}\n comment*{}\n file{other.7}\n[]\n");
   iddf h(d / "h.DDF");
-  ASSERT_EQ(h.Status(), 0);
+  ASSERT_EQ(h.Status(), ddf_status::ready);
   EXPECT_EQ(h.basename, d / "h");
-  EXPECT_EQ(h.mode, 0);
+  EXPECT_EQ(h.mode, ddf_mode::read);
   EXPECT_EQ(h.version, 101);
   EXPECT_EQ(h.date.getstr(6), "24.03.2023 13:05:07.123456");
   EXPECT_EQ(static_cast<long long>(h.sampling), 60500000LL);
@@ -196,8 +205,8 @@ TEST(HeaderReader, ValuesRead) {
   EXPECT_EQ(h.length, 5);
   ASSERT_EQ(h.Channels(), 1);
   const chan& c = *h.chans[0];
-  EXPECT_EQ(c.status, -8);
-  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.status, ddf_status::data_file_not_opened);
+  EXPECT_EQ(c.mode, ddf_mode::read);
   EXPECT_EQ(c.offset, 2);
   EXPECT_EQ(c.length, 3);
   EXPECT_EQ(c.channel, 4);
@@ -208,7 +217,7 @@ TEST(HeaderReader, ValuesRead) {
   EXPECT_EQ(c.base, -3.5);
   EXPECT_EQ(c.rotation, 90.0);
   EXPECT_EQ(static_cast<long long>(c.delay), 250000);
-  EXPECT_EQ(c.code, 2);
+  EXPECT_EQ(c.code, ddf_code::u4);
   EXPECT_EQ(c.path, d / "other.7");  // the header's directory and the file entry
 }
 
@@ -221,20 +230,24 @@ TEST(HeaderReader, ChannelSection) {
     const char* path;   // chan.path
   };
   const row rows[] = {
-      {" code{f4}\n file{x.1}\n[", 0, -8, 3, "dir/x.1"},
-      {" code{txt}\n[", 0, -8, 4, "dir/"},  // without a file entry: the directory alone
-      {" code{u2}", -1, 21, -1, ""},
-      {" code{u2} nope{1}[", -3, 21, -1, ""},
-      {" code{U2}[", -5, 22, -1, ""},
-      {" file{x}[", -5, 22, -1, ""},
+      {" code{f4}\n file{x.1}\n[", ddf_entries::complete, ddf_status::data_file_not_opened,
+       ddf_code::f4, "dir/x.1"},
+      {" code{txt}\n[", ddf_entries::complete, ddf_status::data_file_not_opened, ddf_code::txt,
+       "dir/"},  // without a file entry: the directory alone
+      {" code{u2}", ddf_entries::input_ended, ddf_status::unreadable_channel_entries,
+       ddf_code::none, ""},
+      {" code{u2} nope{1}[", ddf_entries::unknown_key, ddf_status::unreadable_channel_entries,
+       ddf_code::none, ""},
+      {" code{U2}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
+      {" file{x}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
   };
   tempdir d;
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
     auto in = over(d, r.input);
-    chan c(*in, "dir/", 1);
+    chan c(*in, "dir/", ddf_mode::update);
     EXPECT_EQ(c.status, r.status);
-    EXPECT_EQ(c.mode, 1);
+    EXPECT_EQ(c.mode, ddf_mode::update);
     EXPECT_EQ(c.code, r.code);
     EXPECT_EQ(c.path, r.path);
     auto again = over(d, r.input);
@@ -251,26 +264,26 @@ TEST(HeaderObject, OpenStatuses) {
   };
   const std::string good = std::string("#ddfTXT0[info] sampling{1s} file{day1}[]");
   const row rows[] = {
-      {nullptr, "", "day1", 3},
-      {"day1.ddf", "#ddfTXT", "day1", 4},
-      {"day1.ddf", "", "day1", 4},
-      {"day1.ddf", "#ddfBZ20[info][]", "day1", 5},
-      {"day1.ddf", "#DDFTXT0[info][]", "day1", 6},
-      {"day1.ddf", good, "day1", 0},
-      {"day1.ddf", good, "day1.ddf", 0},
-      {"day1.ddf", good, "day1.DDF", 0},
-      {"day1.DDF", good, "day1", 3},
-      {"day1.DDF", good, "day1.DDF", 3},
+      {nullptr, "", "day1", ddf_status::header_open_failed},
+      {"day1.ddf", "#ddfTXT", "day1", ddf_status::header_too_short},
+      {"day1.ddf", "", "day1", ddf_status::header_too_short},
+      {"day1.ddf", "#ddfBZ20[info][]", "day1", ddf_status::compressed_header},
+      {"day1.ddf", "#DDFTXT0[info][]", "day1", ddf_status::unknown_header_type},
+      {"day1.ddf", good, "day1", ddf_status::ready},
+      {"day1.ddf", good, "day1.ddf", ddf_status::ready},
+      {"day1.ddf", good, "day1.DDF", ddf_status::ready},
+      {"day1.DDF", good, "day1", ddf_status::header_open_failed},
+      {"day1.DDF", good, "day1.DDF", ddf_status::header_open_failed},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << (r.file ? r.file : "none") << " " << r.opened);
     tempdir d;
     if (r.file != nullptr) writefile(d / r.file, r.content);
     iddf h;
-    EXPECT_EQ(h.open(d / r.opened), r.status == 0);
+    EXPECT_EQ(h.open(d / r.opened), r.status == ddf_status::ready);
     EXPECT_EQ(h.Status(), r.status);
     EXPECT_EQ(h.basename, d / "day1");
-    EXPECT_EQ(h.mode, 0);
+    EXPECT_EQ(h.mode, ddf_mode::read);
   }
 }
 
@@ -279,14 +292,14 @@ TEST(HeaderObject, FailedOpenKeepsTheHeaderValues) {
   writefile(d / "a.ddf", "#ddfTXT0\n[info]\n sampling{1s}\n file{a}\n version{7}\n" + ch1 + "[]");
   writefile(d / "h.ddf", "#ddfBZ20");
   iddf h(d / "a");
-  ASSERT_EQ(h.Status(), 0);
+  ASSERT_EQ(h.Status(), ddf_status::ready);
   ASSERT_EQ(h.Channels(), 1);
   EXPECT_FALSE(h.open(d / "missing"));
-  EXPECT_EQ(h.Status(), 3);
+  EXPECT_EQ(h.Status(), ddf_status::header_open_failed);
   EXPECT_EQ(h.Channels(), 0);
   EXPECT_EQ(h.version, 7);
   EXPECT_FALSE(h.open(d / "h"));
-  EXPECT_EQ(h.Status(), 5);
+  EXPECT_EQ(h.Status(), ddf_status::compressed_header);
   EXPECT_EQ(h.version, 7);
 }
 
@@ -302,7 +315,7 @@ TEST(HeaderObject, SecondOpenReplacesTheChannels) {
   EXPECT_TRUE(h.open(d / "h"));
   EXPECT_EQ(h.Channels(), 1);
   h.close();
-  EXPECT_EQ(h.Status(), 1);
+  EXPECT_EQ(h.Status(), ddf_status::closed);
   EXPECT_EQ(h.Channels(), 0);
   EXPECT_EQ(h.lchan(2), -1);
 }
@@ -329,13 +342,13 @@ TEST(HeaderObject, CopyUnderANewName) {
   tempdir d;
   writefile(d / "h.ddf", std::string(info) + " version{5}\n site{S}\n" + ch1 + ch2 + ch1 + "[]");
   const iddf from(d / "h");
-  ASSERT_EQ(from.Status(), 0);
+  ASSERT_EQ(from.Status(), ddf_status::ready);
   for (bool with : {false, true}) {
     SCOPED_TRACE(with);
     iddf h;
     h.mode = 2;
     h.init("out/n", from, with);
-    EXPECT_EQ(h.Status(), 0);
+    EXPECT_EQ(h.Status(), ddf_status::ready);
     EXPECT_EQ(h.basename, "out/n");
     EXPECT_EQ(h.version, 5);
     EXPECT_EQ(h.site, "S");
@@ -347,7 +360,7 @@ TEST(HeaderObject, CopyUnderANewName) {
         const chan& c = *h.chans[static_cast<std::size_t>(i)];
         EXPECT_EQ(c.channel, numbers[i]);
         EXPECT_EQ(c.path, "out/n." + std::to_string(numbers[i]));
-        EXPECT_EQ(c.mode, 2);
+        EXPECT_EQ(c.mode, ddf_mode::create);
         EXPECT_EQ(c.length, 0);
       }
     }

@@ -30,8 +30,8 @@ void makeday(const std::string& base, bool badcode) {
       .Longitude("-1.5")
       .Height("")
       .Comment("first line\nsecond } line\n");
-  d.add(1, 3, 0)->Name("X").Unit("nT");
-  chan* t = d.add(2, 1, 10);
+  d.add(1, ddf_code::f4, 0)->Name("X").Unit("nT");
+  chan* t = d.add(2, ddf_code::u3, 10);
   t->Name("T").Unit("deg  C");
   t->scale = 1234567;
   t->sensitivity = 1e-07;
@@ -39,12 +39,12 @@ void makeday(const std::string& base, bool badcode) {
   t->rotation = 90;
   t->delay = DT::time(500000);
   t->comment = "c}\n";
-  d.add(5, 4, 0);
-  if (badcode) d.add(6, 7, 0);
-  EXPECT_EQ(d.write(1, 3, three), 0);
-  EXPECT_EQ(d.rewrite(2, 1, one, 12), 0);
-  EXPECT_TRUE(d.close(0));
-  EXPECT_EQ(d.Status(), 1);
+  d.add(5, ddf_code::txt, 0);
+  if (badcode) d.add(6, 7, 0);  // no code has the number 7
+  EXPECT_EQ(d.write(1, 3, three), ddf_status::ready);
+  EXPECT_EQ(d.rewrite(2, 1, one, 12), ddf_status::ready);
+  EXPECT_TRUE(d.close(ddf_kind::text));
+  EXPECT_EQ(d.Status(), ddf_status::closed);
   EXPECT_EQ(d.Channels(), 0);
 }
 
@@ -63,7 +63,7 @@ TEST(DatasetWriter, RoundTrip) {
   tempdir d;
   makeday(d / "day1", false);
   iddf h(d / "day1");
-  ASSERT_EQ(h.Status(), 0);
+  ASSERT_EQ(h.Status(), ddf_status::ready);
   EXPECT_EQ(h.version, 100);
   EXPECT_EQ(h.date.getstr(6), "24.03.2023 13:05:07.123456");
   EXPECT_EQ(static_cast<long long>(h.sampling), 1000000);
@@ -99,7 +99,7 @@ TEST(DatasetWriter, RoundTrip) {
     const row& r = rows[i];
     SCOPED_TRACE(r.channel);
     const chan& c = *h.chans[i];
-    EXPECT_EQ(c.status, -8);
+    EXPECT_EQ(c.status, ddf_status::data_file_not_opened);
     EXPECT_EQ(c.channel, r.channel);
     EXPECT_EQ(c.code, r.code);
     EXPECT_EQ(c.offset, r.offset);
@@ -132,13 +132,13 @@ TEST(DatasetWriter, HeaderOfAnEmptyDataset) {
 TEST(DatasetWriter, NewObject) {
   tempdir d;
   ddf w;
-  EXPECT_EQ(w.Status(), 1);
-  EXPECT_TRUE(w.close(0));
-  EXPECT_EQ(w.write(1, 1, one), 1);
-  EXPECT_EQ(w.rewrite(1, 1, one, 0), 1);
-  EXPECT_EQ(w.add(1, 3, 0), nullptr);
+  EXPECT_EQ(w.Status(), ddf_status::closed);
+  EXPECT_TRUE(w.close(ddf_kind::text));
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::closed);
+  EXPECT_EQ(w.rewrite(1, 1, one, 0), ddf_status::closed);
+  EXPECT_EQ(w.add(1, ddf_code::f4, 0), nullptr);
   EXPECT_FALSE(w.remove(1));
-  EXPECT_EQ(w.Status(), 1);
+  EXPECT_EQ(w.Status(), ddf_status::closed);
   EXPECT_TRUE(std::filesystem::is_empty(d.path));
 }
 
@@ -147,14 +147,14 @@ TEST(DatasetWriter, CreateClosesTheDatasetBefore) {
   ddf w;
   ASSERT_TRUE(w.create(d / "a"));
   w.Site("first");
-  w.add(1, 3, 0);
-  EXPECT_EQ(w.write(1, 1, one), 0);
+  w.add(1, ddf_code::f4, 0);
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
   ASSERT_TRUE(w.create(d / "b"));
   EXPECT_TRUE(contains(readfile(d / "a.ddf"), " site{first}\n"));
   EXPECT_TRUE(contains(readfile(d / "a.ddf"), " file{a.1}\n"));
   EXPECT_EQ(w.Channels(), 0);
   EXPECT_EQ(w.site, "");  // header defaults again
-  EXPECT_EQ(w.mode, 2);
+  EXPECT_EQ(w.mode, ddf_mode::create);
   EXPECT_FALSE(exists(d / "b.ddf"));
 }
 
@@ -163,7 +163,7 @@ TEST(DatasetWriter, DdfEndingOfTheName) {
   {
     ddf w;
     w.create(d / "x.ddf");  // kept: the header is x.ddf.ddf
-    w.add(1, 3, 0);
+    w.add(1, ddf_code::f4, 0);
     w.write(1, 1, one);
   }
   EXPECT_TRUE(exists(d / "x.ddf.ddf"));
@@ -178,20 +178,20 @@ TEST(DatasetWriter, DuplicateChannelIsANotice) {
   tempdir d;
   ddf w;
   w.create(d / "x");
-  chan* first = w.add(1, 3, 0);
+  chan* first = w.add(1, ddf_code::f4, 0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->path, d / "x.1");
-  EXPECT_EQ(first->mode, 2);
-  EXPECT_EQ(w.add(1, 0, 0), nullptr);
-  EXPECT_EQ(w.Status(), -23);
-  EXPECT_EQ(w.add(first, -1), nullptr);  // the template's own number
-  EXPECT_EQ(w.Status(), -23);
+  EXPECT_EQ(first->mode, ddf_mode::create);
+  EXPECT_EQ(w.add(1, ddf_code::u2, 0), nullptr);
+  EXPECT_EQ(w.Status(), ddf_status::channel_exists);
+  EXPECT_EQ(w.add(first, chan::no_number), nullptr);  // the template's own number
+  EXPECT_EQ(w.Status(), ddf_status::channel_exists);
   chan* copy = w.add(first, 2);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->code, 3);
-  EXPECT_EQ(w.Status(), -23);  // unchanged by a successful add
-  EXPECT_EQ(w.write(1, 1, one), 0);
-  EXPECT_EQ(w.Status(), 0);
+  EXPECT_EQ(copy->code, ddf_code::f4);
+  EXPECT_EQ(w.Status(), ddf_status::channel_exists);  // unchanged by a successful add
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
+  EXPECT_EQ(w.Status(), ddf_status::ready);
   EXPECT_EQ(w.Channels(), 2);
 }
 
@@ -200,26 +200,30 @@ TEST(DatasetWriter, ErrorStatusRefusesEverything) {
     const char* what;
     int status;  // the error reached
   };
-  const row rows[] = {{"write to a missing channel", 2}, {"close(1)", 5}, {"close(2)", 6}};
+  const row rows[] = {{"write to a missing channel", ddf_status::no_such_channel},
+                      {"close(1)", ddf_status::compressed_header},
+                      {"close(2)", ddf_status::unknown_header_type}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tempdir d;
     {
       ddf w;
       w.create(d / "x");
-      w.add(1, 3, 0);
-      EXPECT_EQ(w.write(1, 1, one), 0);
-      if (r.status == 2) {
-        EXPECT_EQ(w.write(9, 1, one), 2);
+      w.add(1, ddf_code::f4, 0);
+      EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
+      if (r.status == ddf_status::no_such_channel) {
+        EXPECT_EQ(w.write(9, 1, one), ddf_status::no_such_channel);
       } else {
-        EXPECT_FALSE(w.close(r.status == 5 ? 1 : 2));
+        const int nokind = 2;  // no header kind has this number
+        EXPECT_FALSE(
+            w.close(r.status == ddf_status::compressed_header ? ddf_kind::compressed : nokind));
       }
       EXPECT_EQ(w.Status(), r.status);
       EXPECT_EQ(w.write(1, 1, one), r.status);
       EXPECT_EQ(w.rewrite(1, 1, one, 5), r.status);
-      EXPECT_EQ(w.add(2, 3, 0), nullptr);
+      EXPECT_EQ(w.add(2, ddf_code::f4, 0), nullptr);
       EXPECT_FALSE(w.remove(1));
-      EXPECT_FALSE(w.close(0));
+      EXPECT_FALSE(w.close(ddf_kind::text));
       EXPECT_EQ(w.Status(), r.status);
       EXPECT_EQ(w.Channels(), 1);
     }
@@ -232,13 +236,13 @@ TEST(DatasetWriter, ChannelStatusesReachTheDataset) {
   tempdir d;
   ddf w;
   w.create(d / "x");
-  w.add(1, 3, 10);
-  w.add(2, 4, 0);
-  EXPECT_EQ(w.rewrite(1, 3, three, 9), -13);
-  EXPECT_EQ(w.Status(), -13);
-  EXPECT_EQ(w.write(1, 1, one), 0);
-  EXPECT_EQ(w.write(2, 1, one), 11);
-  EXPECT_EQ(w.write(1, 1, one), 11);
+  w.add(1, ddf_code::f4, 10);
+  w.add(2, ddf_code::txt, 0);
+  EXPECT_EQ(w.rewrite(1, 3, three, 9), ddf_status::values_dropped);
+  EXPECT_EQ(w.Status(), ddf_status::values_dropped);
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
+  EXPECT_EQ(w.write(2, 1, one), ddf_status::code_unusable);
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::code_unusable);
 }
 
 TEST(DatasetWriter, Remove) {
@@ -246,17 +250,17 @@ TEST(DatasetWriter, Remove) {
   {
     ddf w;
     w.create(d / "x");
-    w.add(1, 3, 0);
-    w.add(2, 3, 0);
-    w.add(3, 3, 0);
-    EXPECT_EQ(w.write(2, 1, one), 0);
+    w.add(1, ddf_code::f4, 0);
+    w.add(2, ddf_code::f4, 0);
+    w.add(3, ddf_code::f4, 0);
+    EXPECT_EQ(w.write(2, 1, one), ddf_status::ready);
     EXPECT_FALSE(w.remove(7));
-    EXPECT_EQ(w.Status(), -24);
+    EXPECT_EQ(w.Status(), ddf_status::no_channel_removed);
     EXPECT_FALSE(w.remove(2));  // removed, but the notice stands: true needs status 0
     EXPECT_EQ(w.Channels(), 2);
     EXPECT_EQ(w.chans[0]->channel, 1);
     EXPECT_EQ(w.chans[1]->channel, 3);
-    EXPECT_EQ(w.write(1, 1, one), 0);
+    EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
     EXPECT_TRUE(w.remove(1));
   }
   EXPECT_EQ(readfile(d / "x.2").size(), 4u);  // closed and kept
@@ -272,7 +276,7 @@ TEST(DatasetWriter, CreateFromATemplate) {
     ddf t;
     t.create(d / "t");
     t.Site("S").Length(50).Comment("c");
-    chan* c = t.add(4, 0, 7);
+    chan* c = t.add(4, ddf_code::u2, 7);
     c->scale = 3;
     c->Name("Z");
     t.write(4, 3, three);
@@ -284,7 +288,7 @@ TEST(DatasetWriter, CreateFromATemplate) {
       ddf n;
       ASSERT_TRUE(n.create(d / "n", d / "t", with));
       EXPECT_EQ(n.basename, d / "n");
-      EXPECT_EQ(n.mode, 2);
+      EXPECT_EQ(n.mode, ddf_mode::create);
       EXPECT_EQ(n.site, "S");
       EXPECT_EQ(n.length, 10);  // as read from the template's header
       EXPECT_EQ(n.comment, "c");
@@ -292,12 +296,12 @@ TEST(DatasetWriter, CreateFromATemplate) {
       if (with) {
         const chan& c = *n.chans[0];
         EXPECT_EQ(c.channel, 4);
-        EXPECT_EQ(c.code, 0);
+        EXPECT_EQ(c.code, ddf_code::u2);
         EXPECT_EQ(c.scale, 3.0);
         EXPECT_EQ(c.name, "Z");
         EXPECT_EQ(c.offset, 0);
         EXPECT_EQ(c.length, 0);
-        EXPECT_EQ(n.write(4, 1, one), 0);
+        EXPECT_EQ(n.write(4, 1, one), ddf_status::ready);
       }
     }
     EXPECT_EQ(readfile(d / "n.4").size(), with ? 2u : 36u);
@@ -308,23 +312,23 @@ TEST(DatasetWriter, CreateFromATemplate) {
 TEST(DatasetWriter, TemplateStatuses) {
   tempdir d;
   iddf failed(d / "missing");
-  ASSERT_EQ(failed.Status(), 3);
+  ASSERT_EQ(failed.Status(), ddf_status::header_open_failed);
   iddf closed;
 
   ddf w;
   EXPECT_FALSE(w.create(d / "n", failed, true));
-  EXPECT_EQ(w.Status(), 16);
+  EXPECT_EQ(w.Status(), ddf_status::template_unusable);
   EXPECT_FALSE(w.create(d / "n", closed, true));  // a closed template is unusable too
-  EXPECT_EQ(w.Status(), 16);
+  EXPECT_EQ(w.Status(), ddf_status::template_unusable);
 
-  // A dataset in an error status cannot be closed: 16, its channels stay.
+  // A dataset in an error status cannot be closed: template_unusable, its channels stay.
   ASSERT_TRUE(w.create(d / "a"));
-  w.add(1, 3, 0);
+  w.add(1, ddf_code::f4, 0);
   w.write(9, 1, one);
   ddf t;
   t.create(d / "t");
   EXPECT_FALSE(w.create(d / "n", t, false));
-  EXPECT_EQ(w.Status(), 16);
+  EXPECT_EQ(w.Status(), ddf_status::template_unusable);
   EXPECT_EQ(w.Channels(), 1);
 }
 
@@ -334,9 +338,9 @@ TEST(DatasetWriter, UnreadableTemplateChangesNothing) {
   tempdir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "x"));
-  w.add(1, 3, 0);
+  w.add(1, ddf_code::f4, 0);
   EXPECT_FALSE(w.create(d / "n", d / "missing", true));
-  EXPECT_EQ(w.Status(), 0);
+  EXPECT_EQ(w.Status(), ddf_status::ready);
   EXPECT_EQ(w.basename, d / "x");
   EXPECT_EQ(w.Channels(), 1);
   EXPECT_FALSE(exists(d / "x.ddf"));  // not closed
@@ -347,13 +351,13 @@ TEST(DatasetWriter, TemplateWithItsOwnName) {
   {
     ddf t;
     t.create(d / "t");
-    t.add(1, 3, 0);
+    t.add(1, ddf_code::f4, 0);
     t.write(1, 3, three);
   }
   {
     ddf w;
     ASSERT_TRUE(w.create(d / "t", d / "t", true));
-    EXPECT_EQ(w.write(1, 1, one), 0);  // empties the template's data file
+    EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);  // empties the template's data file
     w.Site("new");
   }
   EXPECT_EQ(readfile(d / "t.1").size(), 4u);
@@ -366,22 +370,23 @@ TEST(DatasetWriter, OpenStatuses) {
     int status;           // ddf::open
   };
   const row rows[] = {
-      {nullptr, 3},
-      {"#ddfTX", 4},
-      {"#ddfBZ20", 7},  // the update open names it 7, the read-only open 5
-      {"#ddfTXT1[]", 6},
-      {"#ddfTXT0[info] file{x}[]", 0},
-      {"#ddfTXT0[info] file{y}[]", 19},
+      {nullptr, ddf_status::header_open_failed},
+      {"#ddfTX", ddf_status::header_too_short},
+      // The update open names it compressed_update, the read-only open compressed_header.
+      {"#ddfBZ20", ddf_status::compressed_update},
+      {"#ddfTXT1[]", ddf_status::unknown_header_type},
+      {"#ddfTXT0[info] file{x}[]", ddf_status::ready},
+      {"#ddfTXT0[info] file{y}[]", ddf_status::header_file_mismatch},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.status);
     tempdir d;
     if (r.content != nullptr) writefile(d / "x.ddf", r.content);
     ddf w;
-    EXPECT_EQ(w.open(d / "x.DDF"), r.status == 0);
+    EXPECT_EQ(w.open(d / "x.DDF"), r.status == ddf_status::ready);
     EXPECT_EQ(w.Status(), r.status);
     EXPECT_EQ(w.basename, d / "x");
-    EXPECT_EQ(w.mode, 1);
+    EXPECT_EQ(w.mode, ddf_mode::update);
   }
 }
 
@@ -391,25 +396,25 @@ TEST(DatasetWriter, OpenForUpdateAppends) {
     ddf w;
     w.create(d / "x");
     w.Length(3);
-    w.add(1, 0, 0);
-    w.add(2, 0, 0);
+    w.add(1, ddf_code::u2, 0);
+    w.add(2, ddf_code::u2, 0);
     w.write(1, 3, three);
   }
   {
     ddf w;
     ASSERT_TRUE(w.open(d / "x"));
     ASSERT_EQ(w.Channels(), 2);
-    EXPECT_EQ(w.chans[0]->mode, 1);
-    EXPECT_EQ(w.write(1, 1, one), 0);       // after the 3 samples held
-    EXPECT_EQ(w.rewrite(2, 1, one, 1), 0);  // no file yet: created, marker at 0
-    EXPECT_EQ(w.chans[1]->mode, 2);
-    EXPECT_EQ(w.rewrite(1, 1, three + 2, 0), 0);  // in place
+    EXPECT_EQ(w.chans[0]->mode, ddf_mode::update);
+    EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);       // after the 3 samples held
+    EXPECT_EQ(w.rewrite(2, 1, one, 1), ddf_status::ready);  // no file yet: created, marker at 0
+    EXPECT_EQ(w.chans[1]->mode, ddf_mode::create);
+    EXPECT_EQ(w.rewrite(1, 1, three + 2, 0), ddf_status::ready);  // in place
   }
   EXPECT_EQ(samples(readfile(d / "x.1"), 2),
             (std::vector<std::uint32_t>{32770, 32769, 32770, 32768}));
   EXPECT_EQ(samples(readfile(d / "x.2"), 2), (std::vector<std::uint32_t>{0xFFFF, 32768}));
   iddf h(d / "x");
-  ASSERT_EQ(h.Status(), 0);
+  ASSERT_EQ(h.Status(), ddf_status::ready);
   EXPECT_EQ(h.length, 4);
   EXPECT_EQ(h.chans[0]->length, 4);
   EXPECT_EQ(h.chans[1]->length, 2);
@@ -419,14 +424,14 @@ TEST(DatasetWriter, MissingOutputFolder) {
   tempdir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "none/x"));
-  EXPECT_FALSE(w.close(0));
-  EXPECT_EQ(w.Status(), 17);
+  EXPECT_FALSE(w.close(ddf_kind::text));
+  EXPECT_EQ(w.Status(), ddf_status::header_write_failed);
 
   ASSERT_TRUE(w.create(d / "none/y"));
-  w.add(1, 3, 0);
-  EXPECT_EQ(w.write(1, 1, one), 9);
-  EXPECT_FALSE(w.close(0));
-  EXPECT_EQ(w.Status(), 9);
+  w.add(1, ddf_code::f4, 0);
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::data_file_open_failed);
+  EXPECT_FALSE(w.close(ddf_kind::text));
+  EXPECT_EQ(w.Status(), ddf_status::data_file_open_failed);
 }
 
 // A header that cannot be written is reported (17), even when the failure only
@@ -436,10 +441,10 @@ TEST(DatasetWriter, HeaderWriteFailureIs17) {
   ASSERT_EQ(symlink("/dev/full", (d / "x.ddf").c_str()), 0);
   ddf w;
   w.create(d / "x");
-  w.add(1, 3, 0);
-  EXPECT_EQ(w.write(1, 1, one), 0);
-  EXPECT_FALSE(w.close(0));
-  EXPECT_EQ(w.Status(), 17);
+  w.add(1, ddf_code::f4, 0);
+  EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
+  EXPECT_FALSE(w.close(ddf_kind::text));
+  EXPECT_EQ(w.Status(), ddf_status::header_write_failed);
   EXPECT_EQ(w.Channels(), 1);
 }
 
@@ -451,12 +456,12 @@ TEST(DatasetWriter, DataFlushFailureIs14WithoutHeader) {
   {
     ddf w;
     w.create(d / "x");
-    w.add(1, 3, 0);
-    w.add(2, 3, 0);
-    EXPECT_EQ(w.write(1, 3, three), 0);
-    EXPECT_EQ(w.write(2, 3, three), 0);  // buffered: the failure shows at the flush
-    EXPECT_FALSE(w.close(0));
-    EXPECT_EQ(w.Status(), 14);
+    w.add(1, ddf_code::f4, 0);
+    w.add(2, ddf_code::f4, 0);
+    EXPECT_EQ(w.write(1, 3, three), ddf_status::ready);
+    EXPECT_EQ(w.write(2, 3, three), ddf_status::ready);  // buffered: the failure shows at the flush
+    EXPECT_FALSE(w.close(ddf_kind::text));
+    EXPECT_EQ(w.Status(), ddf_status::data_write_failed);
     EXPECT_EQ(w.Channels(), 2);
   }
   EXPECT_FALSE(exists(d / "x.ddf"));
@@ -472,9 +477,12 @@ TEST(DatasetWriter, FailedDatasetChannelsAreReleased) {
     bool open;   // the next dataset is opened (else created)
   };
   const row rows[] = {
-      {"error 2, create", 2, false},        {"error 2, open", 2, true},
-      {"close gave 17, create", 17, false}, {"close gave 17, open", 17, true},
-      {"close gave 14, create", 14, false}, {"close gave 14, open", 14, true},
+      {"error 2, create", ddf_status::no_such_channel, false},
+      {"error 2, open", ddf_status::no_such_channel, true},
+      {"close gave 17, create", ddf_status::header_write_failed, false},
+      {"close gave 17, open", ddf_status::header_write_failed, true},
+      {"close gave 14, create", ddf_status::data_write_failed, false},
+      {"close gave 14, open", ddf_status::data_write_failed, true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -483,26 +491,27 @@ TEST(DatasetWriter, FailedDatasetChannelsAreReleased) {
       ddf old;
       old.create(d / "o");  // an empty header for o
     }
-    if (r.status != 2) {
-      const std::string target = d / (r.status == 17 ? "x.ddf" : "x.1");
+    if (r.status != ddf_status::no_such_channel) {
+      const std::string target =
+          d / (r.status == ddf_status::header_write_failed ? "x.ddf" : "x.1");
       ASSERT_EQ(symlink("/dev/full", target.c_str()), 0);
     }
     ddf w;
     w.create(d / "x");
-    w.add(1, 3, 0);
-    w.add(2, 3, 0);
+    w.add(1, ddf_code::f4, 0);
+    w.add(2, ddf_code::f4, 0);
     w.write(1, 1, one);
-    if (r.status == 2) w.write(9, 1, one);
-    ASSERT_EQ(w.Status(), r.status == 2 ? 2 : 0);
+    if (r.status == ddf_status::no_such_channel) w.write(9, 1, one);
+    ASSERT_EQ(w.Status(), r.status == ddf_status::no_such_channel ? r.status : ddf_status::ready);
     if (r.open) {
       EXPECT_TRUE(w.open(d / "o"));
     } else {
       EXPECT_TRUE(w.create(d / "o"));
     }
-    EXPECT_EQ(w.Status(), 0);
+    EXPECT_EQ(w.Status(), ddf_status::ready);
     EXPECT_EQ(w.Channels(), 0);
-    EXPECT_NE(w.add(3, 3, 0), nullptr);
-    EXPECT_TRUE(w.close(0));
+    EXPECT_NE(w.add(3, ddf_code::f4, 0), nullptr);
+    EXPECT_TRUE(w.close(ddf_kind::text));
     const std::string header = readfile(d / "o.ddf");
     EXPECT_TRUE(contains(header, " channels{1}\n"));
     EXPECT_FALSE(contains(header, "x.1"));
@@ -515,9 +524,9 @@ TEST(DatasetWriter, DestructorWritesTheHeaderOfANotice) {
   {
     ddf w;
     w.create(d / "x");
-    w.add(1, 3, 0);
-    w.add(1, 3, 0);
-    EXPECT_EQ(w.Status(), -23);
+    w.add(1, ddf_code::f4, 0);
+    w.add(1, ddf_code::f4, 0);
+    EXPECT_EQ(w.Status(), ddf_status::channel_exists);
   }
   EXPECT_TRUE(contains(readfile(d / "x.ddf"), " channels{1}\n"));
 }
