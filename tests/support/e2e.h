@@ -89,6 +89,8 @@ struct run_options {
   std::string capture_dir;   // where the output files go
   long file_size_limit = 0;  // bytes any file of the child may reach (a write past it
                              // fails with EFBIG); 0: no limit
+  uid_t run_as = 0;          // a user id (and group id) the child takes, when the test
+                             // runs as root; 0: unchanged
 };
 
 // A child started by start(), not yet waited for.
@@ -126,6 +128,7 @@ inline started start(const std::string& program, const std::vector<std::string>&
     dup2(out, 1);
     dup2(err, 2);
     if (!o.path_env.empty()) setenv("PATH", o.path_env.c_str(), 1);
+    if (o.run_as != 0 && (setgid(o.run_as) != 0 || setuid(o.run_as) != 0)) _exit(126);
     if (o.file_size_limit > 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the child
       const rlimit limit{static_cast<rlim_t>(o.file_size_limit),

@@ -205,6 +205,46 @@ TEST(TarvexFault, FolderArgumentsThatAreNoFolders) {
   }
 }
 
+// A folder without the permission a run needs (listing INPUT, writing WORK
+// and OUTPUT) stops the run before anything is touched. Run as an ordinary
+// user, since root passes every permission check.
+TEST(TarvexFault, FoldersWithoutPermission) {
+  enum arg { in, work, out };
+  struct row {
+    arg which;    // the folder whose permission is taken away
+    mode_t mode;  // its mode
+    const char* role;
+  };
+  const row rows[] = {
+      {in, 0333, "input folder"},  // no listing
+      {work, 0555, "working folder"},
+      {out, 0555, "output folder"},
+  };
+  const uid_t nobody = 65534;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.role);
+    tmp_dir t;
+    const std::string name = "QX317_20220126_0000";
+    e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
+    e2e::run_options o;
+    if (geteuid() == 0) {
+      o.run_as = nobody;
+      for (const std::string& p : {t.path, t.in(), t.work(), t.out()}) chmod(p.c_str(), 0777);
+      chmod((t.in() + name + ".zip").c_str(), 0644);
+    }
+    const std::vector<std::string> args = {t.in(), t.work(), t.out()};
+    chmod(args[r.which].c_str(), r.mode);
+    const result res = e2e::tarvex(t, args, o);
+    chmod(args[r.which].c_str(), 0755);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err,
+              std::string("tarvex: ") + r.role + " " + args[r.which] + ": Permission denied\n");
+    EXPECT_TRUE(names(t.work()).empty());
+    EXPECT_TRUE(names(t.out()).empty());
+  }
+}
+
 // A run that stops at a failed extraction has renamed the archives before it
 // and converts nothing.
 TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
