@@ -9,6 +9,7 @@
 #   BUILD_DIR=DIR      build directory (default build-bench)
 #   TARVEX=PATH        measure this binary instead of building one
 #   DDFINFO=PATH       the same for ddfinfo
+#   YEAR_DAYS=365      day archives of the year rows (7 to 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -87,9 +88,10 @@ check_out() {
   ((got == $2)) || note "$3: tarvex wrote $got of $2 dataset headers"
 }
 
-# run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first; prints microseconds
+# run_tarvex IN WORK OUT ROW: one timed tarvex run, clean OUT first (WORK made when missing:
+# tarvex takes only folders that exist); prints microseconds
 run_tarvex() {
-  rm -rf "$3" && mkdir "$3"
+  rm -rf "$3" && mkdir "$3" && mkdir -p "$2"
   timed "$4" "$tarvex" "$1/" "$2/" "$3/"
 }
 
@@ -104,15 +106,17 @@ timed() {
   echo $((t1 - t0))
 }
 
-# run_unzip_loop: the unzip calls tarvex makes, one per archive, into a clean scratch folder;
-# prints the summed microseconds of the unzip calls (the renames between them not counted)
+# run_unzip_loop [ZIPDIR]: the unzip calls tarvex makes, one per archive of ZIPDIR (default
+# zip10), into a clean scratch folder; prints the summed microseconds of the unzip calls (the
+# renames between them not counted)
 run_unzip_loop() {
+  local zips=${1:-zip10}
   rm -rf scratch && mkdir scratch
   local a name t0 t1 sum=0
-  for a in zip10/*.zip; do
+  for a in "$zips"/*.zip; do
     name=${a##*/}
     t0=${EPOCHREALTIME/./}
-    unzip "zip10/$name" -d scratch/ </dev/null >/dev/null 2>&1
+    unzip "$zips/$name" -d scratch/ </dev/null >/dev/null 2>&1
     t1=${EPOCHREALTIME/./}
     sum=$((sum + t1 - t0))
     mv scratch/f.csv "scratch/${name%.zip}.csv"
@@ -121,7 +125,7 @@ run_unzip_loop() {
 }
 
 # --- 1. full run against the unzip loop ------------------------------------------------------
-echo "1/6 full runs ($reps each, after one warm-up) ..."
+echo "1/7 full runs ($reps each, after one warm-up) ..."
 run_tarvex zip10 work out row1 >/dev/null
 run_unzip_loop >/dev/null
 check_out out "$days" row1
@@ -134,14 +138,14 @@ full_us=$(median "${full[@]}")
 loop_us=$(median "${loop[@]}")
 
 # --- 2. conversion only ----------------------------------------------------------------------
-echo "2/6 conversion only ..."
+echo "2/7 conversion only ..."
 conv=()
 for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out row2)"); done
 check_out out "$days" row2
 conv_us=$(median "${conv[@]}")
 
 # --- 3. instructions -------------------------------------------------------------------------
-echo "3/6 instructions (callgrind, about a minute) ..."
+echo "3/7 instructions (callgrind, about a minute) ..."
 rm -rf out && mkdir out
 valgrind -q --tool=callgrind --callgrind-out-file=cg.tarvex \
   "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>cg.tarvex.err || true
@@ -157,7 +161,7 @@ ir_unzip=$(total_ir cg.unzip)
 [ -n "$ir_unzip" ] || note "row3: callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
 
 # --- 4. peak memory --------------------------------------------------------------------------
-echo "4/6 peak memory ..."
+echo "4/7 peak memory ..."
 # peak_kb DIR ROW: peak resident kilobytes of tarvex converting the CSV files of DIR
 peak_kb() {
   rm -rf out && mkdir out
@@ -171,7 +175,7 @@ size1=$(stat -c %s csv1/*.csv)
 size7=$(stat -c %s csv7/*.csv)
 
 # --- 5. system calls -------------------------------------------------------------------------
-echo "5/6 system calls (strace) ..."
+echo "5/7 system calls (strace) ..."
 rm -rf out && mkdir out
 strace -c -f -o strace.txt "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>&1 || true
 check_out out 1 row5
@@ -179,7 +183,7 @@ calls=$(awk '$NF == "total" {print $4}' strace.txt)
 lines1=$(wc -l <csv1/*.csv)
 
 # --- 6. ddfinfo on a day's dataset -----------------------------------------------------------
-echo "6/6 ddfinfo on one day's dataset ..."
+echo "6/7 ddfinfo on one day's dataset ..."
 # run_ddfinfo ARG...: one timed ddfinfo run on the dataset in out/; prints microseconds
 run_ddfinfo() { timed row6 "$ddfinfo" "$@" out/qx317_20220101_0000; }
 run_ddfinfo >/dev/null
@@ -190,6 +194,52 @@ for ((r = 0; r < reps; r++)); do
 done
 info_us=$(median "${info[@]}")
 infox_us=$(median "${infox[@]}")
+
+# --- 7. a year of day archives: sequential, --jobs 2, --update -------------------------------
+year=${YEAR_DAYS:-365}
+echo "7/7 a year: making $year day archives, then one run of each kind (several minutes) ..."
+mkdir -p zipY zipnew
+for ((i = 0; i < year; i++)); do
+  day=$(date -u -d "2022-01-01 + $i day" +%Y-%m-%d)
+  name="qx317_${day//-/}_0000"
+  "$gen" --start "$day" --seed "$((i + 100))" -o scratch/f.csv
+  (cd scratch && zip -q "../zipY/$name.zip" f.csv)
+  rm scratch/f.csv
+done
+"$gen" --start 2023-01-01 --seed 99 -o scratch/f.csv
+(cd scratch && zip -q ../zipnew/qx317_20230101_0000.zip f.csv)
+rm scratch/f.csv
+# header_times DIR: the modification times of every dataset file of DIR, one line each
+header_times() { find "$1" -maxdepth 1 -type f -printf '%f %T@\n' | sort; }
+# run_year ROW OPTION...: one timed run over zipY into emptied workY and outY; prints microseconds
+run_year() {
+  local row=$1
+  shift
+  rm -rf workY outY && mkdir workY outY
+  timed "$row" "$tarvex" "$@" zipY/ workY/ outY/
+}
+loopY_us=$(run_unzip_loop zipY)
+fullY_us=$(run_year row7)
+check_out outY "$year" row7
+jobsY_us=$(run_year row8 --jobs 2)
+check_out outY "$year" row8
+header_times outY >times.before
+upd=()
+for ((r = 0; r < reps; r++)); do upd+=("$(timed row9 "$tarvex" --update zipY/ workY/ outY/)"); done
+updY_us=$(median "${upd[@]}")
+header_times outY >times.after
+cmp -s times.before times.after || note "row9: an --update run with nothing new wrote into the output folder"
+one=() new=()
+for ((r = 0; r < reps; r++)); do
+  rm -rf work1 out1 && mkdir work1 out1
+  one+=("$(timed row10 "$tarvex" zipnew/ work1/ out1/)")
+  cp zipnew/qx317_20230101_0000.zip zipY/
+  new+=("$(timed row10 "$tarvex" --update zipY/ workY/ outY/)")
+  check_out outY "$((year + 1))" row10
+  rm -f zipY/qx317_20230101_0000.zip workY/qx317_20230101_0000.csv outY/qx317_20230101_0000.*
+done
+one_us=$(median "${one[@]}")
+new_us=$(median "${new[@]}")
 
 # --- table -----------------------------------------------------------------------------------
 ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
@@ -234,10 +284,24 @@ fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
     "hundreds  $(verdict row5 "$calls < 1000")"
   printf "$fmt" 6 "ddfinfo, 1-day dataset" "summary $(sec "$info_us")" \
     "with 3 exports $(sec "$infox_us")" "-" "< 0.25 s  $(verdict row6 "$infox_us < 250000")"
+  printf "$fmt" 7 "full run, $year day archives" "$(sec "$fullY_us")" \
+    "unzip loop $(sec "$loopY_us")" "$(ratio "$fullY_us" "$loopY_us")" \
+    "<= 1.5x  $(verdict row7 "$fullY_us <= 1.5 * $loopY_us")"
+  printf "$fmt" 8 "--jobs 2, $year archives" "$(sec "$jobsY_us")" \
+    "unzip loop $(sec "$loopY_us")" "$(ratio "$jobsY_us" "$loopY_us")" \
+    "<= 0.85x $(verdict row8 "$jobsY_us <= 0.85 * $loopY_us")"
+  printf "$fmt" 9 "--update, nothing new" "$(sec "$updY_us")" \
+    "full run $(sec "$fullY_us")" "$(calc "sprintf(\"%.4fx\", $updY_us / $fullY_us)")" \
+    "<= 0.01x $(verdict row9 "$updY_us <= 0.01 * $fullY_us")"
+  printf "$fmt" 10 "--update, 1 new archive" "$(sec "$new_us")" \
+    "1-archive run $(sec "$one_us")" "$(ratio "$new_us" "$one_us")" \
+    "<= 1.3x  $(verdict row10 "$new_us <= 1.3 * $one_us")"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \
-  "$(spread "${loop[@]}"); row 2 tarvex $(spread "${conv[@]}") for $days days"
+  "$(spread "${loop[@]}"); row 2 tarvex $(spread "${conv[@]}") for $days days;" \
+  "rows 7 and 8 one run each; row 9 $(spread "${upd[@]}"); row 10 $(spread "${new[@]}")" \
+  "against $(spread "${one[@]}")"
 if [ -s notes.txt ]; then
   echo
   echo "Notes (a row whose run failed is not valid):"

@@ -24,6 +24,9 @@
 
 namespace {
 
+using namespace tarvex;
+using namespace tarvex::detail;
+
 using fuzz::check;
 using fuzz::folder;
 

@@ -1,3 +1,5 @@
-#include "tarvex/tarvex.h"
+#include "tarvex/run.h"
 
-int main(int argc, char** argv) { return tarvex_main(argc, argv); }
+int main(int argc, char** argv) {
+  return tarvex::run(argc, argv);
+}

@@ -5,12 +5,14 @@
 #define TARVEX_TESTS_TOOL_E2E_H
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
@@ -80,17 +83,34 @@ struct result {
 };
 
 struct run_options {
-  std::string cwd;          // working directory of the child; empty: unchanged
-  std::string path_env;     // PATH of the child; empty: unchanged
-  bool merged = false;      // standard error goes into out as well
-  std::string capture_dir;  // where the output files go
+  std::string cwd;           // working directory of the child; empty: unchanged
+  std::string path_env;      // PATH of the child; empty: unchanged
+  bool merged = false;       // standard error goes into out as well
+  std::string capture_dir;   // where the output files go
+  long file_size_limit = 0;  // bytes any file of the child may reach (a write past it
+                             // fails with EFBIG); 0: no limit
+  uid_t run_as = 0;          // a user id (and group id) the child takes, when the test
+                             // runs as root; 0: unchanged
 };
 
-// Runs program (found through PATH) with args, standard input /dev/null.
-inline result run(const std::string& program, const std::vector<std::string>& args,
-                  const run_options& o) {
-  const std::string out_path = o.capture_dir + "/.stdout";
-  const std::string err_path = o.capture_dir + "/.stderr";
+// A child started by start(), not yet waited for.
+struct started {
+  pid_t pid = -1;
+  std::string out_path, err_path;  // where its output goes
+  bool merged = false;
+};
+
+// Starts program (found through PATH) with args, standard input /dev/null,
+// and returns at once. Each child's output goes to files of its own in
+// o.capture_dir.
+inline started start(const std::string& program, const std::vector<std::string>& args,
+                     const run_options& o) {
+  static int count = 0;  // tests start their children from one thread
+  const std::string suffix = count++ == 0 ? "" : "-" + std::to_string(count);
+  started c;
+  c.out_path = o.capture_dir + "/.stdout" + suffix;
+  c.err_path = o.capture_dir + "/.stderr" + suffix;
+  c.merged = o.merged;
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -101,27 +121,46 @@ inline result run(const std::string& program, const std::vector<std::string>& ar
   if (pid == 0) {
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = o.merged ? out : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(c.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = o.merged ? out : open(c.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     if (!o.path_env.empty()) setenv("PATH", o.path_env.c_str(), 1);
+    if (o.run_as != 0 && (setgid(o.run_as) != 0 || setuid(o.run_as) != 0)) _exit(126);
+    if (o.file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the child
+      const rlimit limit{static_cast<rlim_t>(o.file_size_limit),
+                         static_cast<rlim_t>(o.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  c.pid = pid;
+  return c;
+}
+
+// Waits for a started child and takes its output.
+inline result finish(const started& c) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(c.pid, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   result r;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = read_file(out_path);
-  if (!o.merged) r.err = read_file(err_path);
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
+  r.out = read_file(c.out_path);
+  if (!c.merged) r.err = read_file(c.err_path);
+  std::remove(c.out_path.c_str());
+  std::remove(c.err_path.c_str());
   return r;
+}
+
+// Runs program (found through PATH) with args, standard input /dev/null.
+inline result run(const std::string& program, const std::vector<std::string>& args,
+                  const run_options& o) {
+  return finish(start(program, args, o));
 }
 
 // Runs the built tarvex with three (or any number of) arguments.

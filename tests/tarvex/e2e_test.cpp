@@ -31,15 +31,6 @@ using e2e::write_file;
 using raw = std::vector<std::optional<double>>;
 
 const std::string name = "QX317_20220126_0000";  // 19 bytes before the ending
-const std::string usage =
-    "tarvex, ver. 1.0.0 - QX-317 magnetometer archives to ddf datasets\n"
-    "Extracts every ZIP archive of the input folder and converts each CSV file.\n"
-    "Last modification: 2022-01-26\n\n"
-    "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
-    "  /home/mag/zip/ - input folder\n"
-    "  /home/mag/csv/ - folder for unziped csv files\n"
-    "  /home/mag/ddf/ - output ddf folder\n";
-
 // A data line of 26.01.2022 at second s after 00:00:00 with the values x,
 // x + 1, x + 2 and x + 3 (all exact in binary).
 std::string line(int s, double x, const char* end = "\n") {
@@ -108,7 +99,11 @@ TEST(TarvexRun, WrongArgumentCountPrintsUsageWithStatus2) {
     const result res = e2e::tarvex(t, args);
     EXPECT_EQ(res.status, 2);  // a wrong call is a failure, not a normal end
     EXPECT_EQ(res.out, "");
-    EXPECT_EQ(res.err, usage);
+    EXPECT_EQ(res.err.rfind("tarvex: three folders expected, " + std::to_string(r.args.size()) +
+                                " given\nUsage: tarvex [OPTION]... INPUT WORK OUTPUT\n",
+                            0),
+              0u)
+        << res.err;
     EXPECT_TRUE(names(t.work()).empty());
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -187,7 +182,7 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
     std::string err = times(r.first, r.last);
     if (r.surplus) {
       err += "Error! The number of samples: " + std::to_string(r.samples) +
-             " > than EndTime-StartTime: " + std::to_string(n) + "\n";
+             " > than EndTime-StartTime: " + std::to_string(n) + " (" + t.work() + name + ".csv)\n";
     }
     EXPECT_EQ(res.err, err);
     expect_channels(t, name, grid_of(n, r.placed));
@@ -238,8 +233,8 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
        "No data line in QX-317 csv file ", false},
       {"no readable time", "time,s,X,Y,Z,T\nnever,0,1,2,3,4\n", 2,
        "No readable time in QX-317 csv file ", false},
-      {"one data line", line(5, 1), 1, "End time <= start time!\n", true},
-      {"last before first", line(5, 1) + line(3, 2), 2, "End time <= start time!\n", true},
+      {"one data line", line(5, 1), 1, "End time <= start time! (%p)\n", true},
+      {"last before first", line(5, 1) + line(3, 2), 2, "End time <= start time! (%p)\n", true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -254,7 +249,9 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
     EXPECT_EQ(res.out, out);
     if (r.timed) {
       const int last = r.samples == 1 ? 5 : 3;
-      EXPECT_EQ(res.err, times(5, last) + r.err_tail);
+      std::string tail = r.err_tail;
+      tail.replace(tail.find("%p"), 2, t.work() + path_in_work);
+      EXPECT_EQ(res.err, times(5, last) + tail);
     } else {
       EXPECT_EQ(res.err, r.err_tail + t.work() + path_in_work + "\n");
     }
@@ -287,7 +284,8 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
     std::string err;  // standard error, %s: the path
   };
   const row rows[] = {
-      {"cannot be opened", false, "\n  Error opening QX-317 csv file \n"},
+      {"cannot be opened", false,
+       "\n  Error opening QX-317 csv file %s: No such file or directory\n"},
       {"read fails", true, "Error reading QX-317 csv file %s: Is a directory\n"},
   };
   for (const row& r : rows) {
@@ -310,41 +308,68 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
   }
 }
 
-TEST(TarvexRun, MissingOutputFolderIsDataWritingError) {
-  tmp_dir t;
-  write_file(t.work() + name + ".csv", complete_csv());
-  const std::string out = t.path + "/absent/";
-  const result r = e2e::tarvex(t, {t.in(), t.work(), out});
-  EXPECT_EQ(r.status, 1);
-  std::string expected = converted(t, name, 10, 10);
-  expected.replace(expected.find("Output: "), std::string::npos, "Output: " + out + name + "\n");
-  EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, times(0, 9) + "Data writing error\n");
+// A write that fails (here: past the file size limit, which the captured
+// output stays below) ends the run with status 1 and leaves no part of the
+// dataset: no header, no data file.
+TEST(TarvexRun, FailedWriteLeavesNoPartOfTheDataset) {
+  struct row {
+    const char* what;
+    int seconds;      // lines of the CSV file: 4 data bytes each per channel
+    long limit;       // file size limit in bytes; a header has some 700
+    bool done;        // "Done!" is reached
+    std::string err;  // standard error after the times; %p: the dataset path
+  };
+  const row rows[] = {
+      {"data file", 1000, 1000, false, "Data writing error: %p: File too large\n"},
+      {"header", 10, 500, true, "Error writing ddf header file %p.ddf: File too large\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    std::string csv;
+    for (int s = 0; s < r.seconds; ++s) csv += line(s, s);
+    write_file(t.work() + name + ".csv", csv);
+    run_options o;
+    o.file_size_limit = r.limit;
+    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    EXPECT_EQ(res.status, 1);
+    std::string expected = converted(t, name, r.seconds, r.seconds);
+    if (!r.done) expected.erase(expected.find("Done!\n"));
+    EXPECT_EQ(res.out, expected);
+    std::string err = r.err;
+    err.replace(err.find("%p"), 2, t.out() + name);
+    EXPECT_EQ(res.err, times(0, r.seconds - 1) + err);
+    EXPECT_TRUE(names(t.out()).empty());
+  }
 }
 
-// A failed sample write ends the run with status 1, without "Done!" and header.
-TEST(TarvexRun, FailedSampleWriteEndsWithStatus1) {
+// A dataset file in the way is replaced, never written through: a data file
+// that is a link to /dev/full, an empty folder under the header's name. A
+// header name that cannot be freed (a folder with something in it) stops the
+// dataset before any old file is touched.
+TEST(TarvexRun, FilesInTheWayOfADataset) {
   tmp_dir t;
   write_file(t.work() + name + ".csv", complete_csv());
   ASSERT_EQ(symlink("/dev/full", (t.out() + name + ".2").c_str()), 0);
-  const result r = e2e::tarvex(t);
-  EXPECT_EQ(r.status, 1);
-  std::string expected = converted(t, name, 10, 10);
-  expected.erase(expected.find("Done!\n"));
-  EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, times(0, 9) + "Data writing error\n");
-  EXPECT_FALSE(exists(t.out() + name + ".ddf"));
-}
-
-// A header that cannot be written when the dataset is closed is a failure.
-TEST(TarvexRun, HeaderThatCannotBeWrittenEndsWithStatus1) {
-  tmp_dir t;
-  write_file(t.work() + name + ".csv", complete_csv());
   std::filesystem::create_directory(t.out() + name + ".ddf");
   const result r = e2e::tarvex(t);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, converted(t, name, 10, 10));
-  EXPECT_EQ(r.err, times(0, 9) + "Error writing ddf header file " + t.out() + name + ".ddf\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(t.out() + name + ".ddf"), read_file(TARVEX_TEST_DIR "/golden/complete.ddf"));
+  struct stat st;
+  ASSERT_EQ(lstat((t.out() + name + ".2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  std::filesystem::remove(t.out() + name + ".ddf");
+  std::filesystem::create_directories(t.out() + name + ".ddf/x");
+  write_file(t.out() + name + ".1", "old");
+  const result f = e2e::tarvex(t);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err, times(0, 9) + "Error putting dataset " + t.out() + name +
+                       " in place: cannot remove " + t.out() + name +
+                       ".ddf: Directory not empty\n");
+  EXPECT_EQ(read_file(t.out() + name + ".1"), "old");
+  EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
+                                                      name + ".4", name + ".ddf"}));
 }
 
 TEST(TarvexRun, EmptyFoldersWriteNothing) {
@@ -368,7 +393,8 @@ TEST(TarvexRun, StreamsKeepTheOrderOfEvents) {
   EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
                        ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 12\n" +
                        times(0, 9) + "Sampling: 1s\n" +
-                       "Error! The number of samples: 12 > than EndTime-StartTime: 10\n" +
+                       "Error! The number of samples: 12 > than EndTime-StartTime: 10 (" +
+                       t.work() + name + ".csv)\n" +
                        "Number of DDF samples: 10\nOutput: " + t.out() + name + "\nDone!\n");
 }
 
@@ -469,9 +495,10 @@ TEST(TarvexExtract, MemberNotNamedFcsvEndsWithStatus1) {
     const result res = e2e::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out), "");
-    EXPECT_EQ(res.err, "Error renaming CSV files: No such file or directory\n");
-    EXPECT_TRUE(exists(t.work() + r.member));
-    EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_EQ(res.err, "Error renaming CSV files: " + t.in() + name +
+                           ".zip holds no member f.csv: No such file or directory\n");
+    // What the archive held instead goes with its private folder.
+    EXPECT_EQ(names(t.work()), std::vector<std::string>{earlier});
     EXPECT_TRUE(names(t.out()).empty());
   }
 }
@@ -509,16 +536,17 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
     }
     const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
-    const std::string tail = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + "\n";
-    ASSERT_GE(res.err.size(), tail.size());
-    EXPECT_EQ(res.err.substr(res.err.size() - tail.size()), tail);
+    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
+    EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
     EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_EQ(names(t.work()),
+              r.stale ? std::vector<std::string>{"f.csv"} : std::vector<std::string>{});
     EXPECT_TRUE(names(t.out()).empty());
   }
 }
 
-// A stale f.csv is not taken for the content of the next archive.
+// A stale f.csv is not taken for the content of the next archive, nor touched.
 TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
   tmp_dir t;
   e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
@@ -527,7 +555,7 @@ TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(tool_lines(r.out),
             "Unziped CSV file -> " + t.work() + name + ".csv\n" + converted(t, name, 10, 10));
-  EXPECT_EQ(names(t.work()), std::vector<std::string>{name + ".csv"});
+  EXPECT_EQ(names(t.work()), (std::vector<std::string>{name + ".csv", "f.csv"}));
   EXPECT_EQ(read_file(t.work() + name + ".csv"), complete_csv());
 }
 
@@ -566,8 +594,10 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   o.path_env = bin + ":/usr/bin:/bin";
   const result f = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(read_file(bin + "/args"), "./-in/" + name + ".zip\n-d\n./-work/\n");
-  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/\n");
+  const std::string args = read_file(bin + "/args");
+  const std::string first = "./-in/" + name + ".zip\n-d\n./-work/.tarvex-";
+  EXPECT_EQ(args.substr(0, first.size()), first);
+  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/: exit status 1\n");
 }
 
 }  // namespace

@@ -18,20 +18,19 @@
 
 namespace {
 
+using namespace tarvex;
+using namespace tarvex::detail;
+
 // What the time stamp gives without the fast path: DT::date of its date text.
 long long reference_count(const std::string& stamp) {
   return static_cast<long long>(DT::date(to_dt_ddf(stamp)) - DT::date(0LL));
 }
 
-// The double that from_chars reads from the cleaned text of a field (a '+'
-// in front skipped, as field_value does).
+// The double that the C library's strtod reads from the cleaned text of a
+// field (nothing cleaned leaves a letter strtod would take for inf, nan or hex).
 double reference_value(const std::string& field) {
   const std::string text = clean(field);
-  const char* first = text.data();
-  if (!text.empty() && text[0] == '+') ++first;
-  double value = -1;
-  std::from_chars(first, text.data() + text.size(), value);
-  return value;
+  return std::strtod(text.c_str(), nullptr);
 }
 
 std::uint64_t bits(double d) {
@@ -178,7 +177,7 @@ TEST(PlainStamp, RandomStampsAgreeWithTheDateText) {
   EXPECT_GT(taken, 50000);  // the fast path was exercised
 }
 
-TEST(PlainValue, GivesTheBitsOfFromCharsOnTheCleanedText) {
+TEST(PlainValue, GivesTheBitsOfStrtodOnTheCleanedText) {
   struct row {
     std::string field;  // value field of a line
     bool plain;         // the fast path takes it
@@ -233,7 +232,7 @@ TEST(PlainValue, GivesTheBitsOfFromCharsOnTheCleanedText) {
 
 // Random decimal texts of up to 22 digits, around the limits of the fast path
 // (19 digits, 2^53, 19 decimals), with signs, leading zeros and blanks.
-TEST(PlainValue, RandomNumbersAgreeWithFromChars) {
+TEST(PlainValue, RandomNumbersAgreeWithStrtod) {
   std::mt19937_64 rng(5319);
   const std::uint64_t two53 = std::uint64_t{1} << 53;
   int taken = 0;

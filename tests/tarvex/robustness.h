@@ -5,9 +5,8 @@
 #ifndef TARVEX_TESTS_TOOL_ROBUSTNESS_H
 #define TARVEX_TESTS_TOOL_ROBUSTNESS_H
 
-#include <dirent.h>
-
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,19 +100,19 @@ inline std::string zip_bytes(const std::vector<member>& members) {
 }
 
 // The names of a folder that the program takes (min_length bytes or more,
-// ending in exactly lower or upper), in the order readdir gives them.
+// ending in exactly lower or upper), in the system's listing order, which
+// directory_iterator keeps.
 inline std::vector<std::string> listing(const std::string& folder, std::size_t min_length,
-                                        const char* lower, const char* upper) {
+                                        const std::string& lower, const std::string& upper) {
   std::vector<std::string> v;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) throw std::runtime_error("cannot list " + folder);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() < min_length) continue;
-    const std::string tail = name.substr(name.size() - 3);
-    if (tail == lower || tail == upper) v.push_back(name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    const auto ends_in = [&](const std::string& tail) {
+      return name.size() >= tail.size() &&
+             name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (name.size() >= min_length && (ends_in(lower) || ends_in(upper))) v.push_back(name);
   }
-  closedir(dir);
   return v;
 }
 

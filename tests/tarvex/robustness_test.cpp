@@ -109,34 +109,27 @@ std::string fill(std::string text, const std::string& p) {
 }
 
 // A failure in the second file of a run ends it with status 1, after the
-// first file's dataset has been finished exactly as a clean run finishes it.
+// first file's dataset has been finished exactly as a clean run finishes it,
+// and leaves no part of the second dataset.
 TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
-  enum entry { link, folder, file };      // what the second CSV entry is
-  enum reach { reading, no_done, done };  // how far the second file's output goes
+  enum entry { link, folder, long_file };  // what the second CSV entry is
+  enum reach { reading, no_done };         // how far the second file's output goes
   struct row {
     const char* what;
-    entry second;         // dangling link, folder or a regular CSV file
-    const char* blocked;  // ending of the second dataset's file made unwritable, or ""
-    bool blocked_folder;  // that file is a folder, else a link to /dev/full
-    reach shown;          // standard output of the second file
-    const char* err;      // standard error of the second file after its times; %p: path
+    entry second;     // dangling link, folder or a CSV file too long for the size limit
+    reach shown;      // standard output of the second file
+    const char* err;  // standard error of the second file after its times; %p: path
   };
-  // clang-format off
   const row rows[] = {
-      {"CSV is a dangling link", link, "", false, reading,
-       "\n  Error opening QX-317 csv file \n"},
-      {"CSV is a folder", folder, "", false, reading,
-       "Error reading QX-317 csv file %p: Is a directory\n"},
-      {"header is /dev/full", file, ".ddf", false, done,
-       "Error writing ddf header file %p.ddf\n"},
-      {"header is a folder", file, ".ddf", true, done,
-       "Error writing ddf header file %p.ddf\n"},
-      {"data file 2 is /dev/full", file, ".2", false, no_done, "Data writing error\n"},
-      {"data file 4 is /dev/full", file, ".4", false, no_done, "Data writing error\n"},
-      {"data file 1 is a folder", file, ".1", true, no_done, "Data writing error\n"},
+      {"CSV is a dangling link", link, reading,
+       "\n  Error opening QX-317 csv file %p: No such file or directory\n"},
+      {"CSV is a folder", folder, reading, "Error reading QX-317 csv file %p: Is a directory\n"},
+      // Its data files would pass the file size limit that the first one's stay below.
+      {"data file too large", long_file, no_done, "Data writing error: %p: File too large\n"},
   };
-  // clang-format on
-  const std::string first_csv = ten_lines(10), second_csv = ten_lines(30);
+  const std::string first_csv = ten_lines(10);
+  std::string second_csv;
+  for (int i = 0; i < 1000; ++i) second_csv += line(i, 30);
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tmp_dir t;
@@ -154,92 +147,101 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
           }
         });
     const std::string second_base = t.out() + base_of(f.second);
-    if (*r.blocked != '\0') {
-      const std::string blocked = second_base + r.blocked;
-      if (r.blocked_folder) {
-        std::filesystem::create_directory(blocked);
-      } else {
-        ASSERT_EQ(symlink("/dev/full", blocked.c_str()), 0);
-      }
-    }
-    const result res = e2e::tarvex(t);
+    e2e::run_options o;
+    o.file_size_limit = 1000;  // above a header and the captured output
+    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
 
     const std::string out = converted_file(t, f.first, 10, 10);
-    std::string second_out = converted_file(t, f.second, 10, 10);
+    std::string second_out = converted_file(t, f.second, 1000, 1000);
     if (r.shown == reading) second_out.erase(second_out.find("30% "));
     if (r.shown == no_done) second_out.erase(second_out.find("Done!\n"));
     EXPECT_EQ(res.out, out + second_out);
-    const std::string path = r.second == file ? second_base : t.work() + f.second;
-    EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 9)) + fill(r.err, path));
+    const std::string path = r.second == long_file ? second_base : t.work() + f.second;
+    EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 999)) + fill(r.err, path));
 
     EXPECT_EQ(rob::dataset_files(t.out(), base_of(f.first)), clean_run(f.first, first_csv));
-    if (r.shown != done) {
-      EXPECT_FALSE(exists(second_base + ".ddf"));
-    }
+    EXPECT_EQ(rob::dataset_files(t.out(), base_of(f.second)),
+              std::vector<std::string>(5, "<missing>"));
   }
 }
 
-// Folder arguments that name regular files: an input or working folder that
-// cannot be listed has nothing to take, an archive cannot be extracted into a
-// file (the stale member under it cannot even be looked for), and no dataset
-// can be written under a file. The files themselves stay as they were.
-TEST(TarvexFault, FolderArgumentsNamingRegularFiles) {
+// A folder argument that is missing or names a regular file stops the run
+// before anything is touched, with the folder and the reason: a mistyped
+// working folder is not created, old CSV files are not converted again.
+TEST(TarvexFault, FolderArgumentsThatAreNoFolders) {
   enum arg { in, work, out };
+  enum kind { missing, regular_file };
   struct row {
-    const char* what;
-    arg as_file;      // the argument that names a regular file
-    bool archive;     // the input folder holds an archive
-    bool csv;         // the working folder holds a CSV file
-    int status;       // exit status
-    bool converted;   // the CSV file is converted
-    const char* err;  // standard error after the times, %p: the test folder; "": none
+    arg which;        // the argument that is wrong
+    kind what;        // what it names
+    const char* err;  // standard error; %p: the argument with its '/'
+  };
+  const row rows[] = {
+      {in, missing, "tarvex: input folder %p: No such file or directory\n"},
+      {work, missing, "tarvex: working folder %p: No such file or directory\n"},
+      {out, missing, "tarvex: output folder %p: No such file or directory\n"},
+      {in, regular_file, "tarvex: input folder %p: Not a directory\n"},
+      {work, regular_file, "tarvex: working folder %p: Not a directory\n"},
+      {out, regular_file, "tarvex: output folder %p: Not a directory\n"},
   };
   const std::string name = "QX317_20220126_0000";
-  // clang-format off
-  const row rows[] = {
-      {"input is a file: no archive, the CSV is converted", in, false, true, 0, true, ""},
-      {"working folder is a file, no archive: nothing to do", work, false, false, 0, false, ""},
-      // The member left by an earlier run cannot even be looked for.
-      {"working folder is a file, with an archive", work, true, false, 1, false,
-       "Error removing the old %pfile/f.csv: Not a directory\n"},
-      {"output is a file", out, false, true, 1, false, "Data writing error\n"},
-  };
-  // clang-format on
   for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
+    SCOPED_TRACE(std::to_string(r.which) + " " + std::to_string(r.what));
     tmp_dir t;
-    if (r.archive) e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
-    if (r.csv) write_file(t.work() + name + ".csv", ten_lines(1));
-    const std::string plain = t.path + "/file";
-    const std::string plain_bytes = "not a folder\n";
-    write_file(plain, plain_bytes);
+    e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
+    write_file(t.work() + "QX317_20220125_0000.csv", ten_lines(2));
+    const std::string wrong = t.path + "/wrong";
+    if (r.what == regular_file) write_file(wrong, "not a folder\n");
     std::vector<std::string> args = {t.in(), t.work(), t.out()};
-    args[r.as_file] = plain;
+    args[r.which] = wrong;
     const result res = e2e::tarvex(t, args);
-    EXPECT_EQ(res.status, r.status);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err, fill(r.err, wrong + "/"));
+    EXPECT_EQ(names(t.work()), std::vector<std::string>{"QX317_20220125_0000.csv"});
+    EXPECT_TRUE(names(t.out()).empty());
+    EXPECT_EQ(exists(wrong), r.what == regular_file);
+  }
+}
 
-    std::string err = r.err;
-    for (std::size_t at; (at = err.find("%p")) != std::string::npos;)
-      err.replace(at, 2, t.path + "/");
-    if (r.archive) {
-      EXPECT_EQ(res.out, "");
-      EXPECT_EQ(res.err, err);
-    } else if (r.csv) {
-      std::string expected = converted_file(t, name + ".csv", 10, 10);
-      if (r.as_file == out) {
-        expected.replace(expected.find("Output: "), std::string::npos,
-                         "Output: " + plain + "/" + name + "\n");
-      }
-      EXPECT_EQ(res.out, expected);
-      EXPECT_EQ(res.err, times(0, 9) + err);
-    } else {
-      EXPECT_EQ(res.out, "");
-      EXPECT_EQ(res.err, "");
+// A folder without the permission a run needs (listing INPUT, writing WORK
+// and OUTPUT) stops the run before anything is touched. Run as an ordinary
+// user, since root passes every permission check.
+TEST(TarvexFault, FoldersWithoutPermission) {
+  enum arg { in, work, out };
+  struct row {
+    arg which;    // the folder whose permission is taken away
+    mode_t mode;  // its mode
+    const char* role;
+  };
+  const row rows[] = {
+      {in, 0333, "input folder"},  // no listing
+      {work, 0555, "working folder"},
+      {out, 0555, "output folder"},
+  };
+  const uid_t nobody = 65534;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.role);
+    tmp_dir t;
+    const std::string name = "QX317_20220126_0000";
+    e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
+    e2e::run_options o;
+    if (geteuid() == 0) {
+      o.run_as = nobody;
+      for (const std::string& p : {t.path, t.in(), t.work(), t.out()}) chmod(p.c_str(), 0777);
+      chmod((t.in() + name + ".zip").c_str(), 0644);
     }
-    EXPECT_EQ(read_file(plain), plain_bytes);
-    EXPECT_EQ(names(t.path), (std::vector<std::string>{"file", "in", "out", "stage", "work"}));
-    EXPECT_EQ(exists(t.out() + name + ".ddf"), r.converted);
+    const std::vector<std::string> args = {t.in(), t.work(), t.out()};
+    chmod(args[r.which].c_str(), r.mode);
+    const result res = e2e::tarvex(t, args, o);
+    chmod(args[r.which].c_str(), 0755);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "");
+    EXPECT_EQ(res.err,
+              std::string("tarvex: ") + r.role + " " + args[r.which] + ": Permission denied\n");
+    EXPECT_TRUE(names(t.work()).empty());
+    EXPECT_TRUE(names(t.out()).empty());
   }
 }
 
@@ -253,7 +255,8 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
   };
   const row rows[] = {
       {"damaged archive", true, "unzip error: unzip %p -d "},
-      {"archive without f.csv", false, "Error renaming CSV files: No such file or directory\n"},
+      {"archive without f.csv", false,
+       "Error renaming CSV files: %p holds no member f.csv: No such file or directory\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -333,9 +336,8 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     }
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
-    const std::string tail = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + "\n";
-    ASSERT_GE(res.err.size(), tail.size());
-    EXPECT_EQ(res.err.substr(res.err.size() - tail.size()), tail);
+    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
+    EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_FALSE(exists(target)) << target;
     if (exists(target)) std::filesystem::remove(target);  // do not leave it behind
     // Nothing new beside the working folder, no renamed CSV, no dataset.
@@ -366,9 +368,8 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
     const result res = e2e::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
-    EXPECT_EQ(res.err, "Error: " + t.work() + "f.csv from " + t.in() + name +
-                           ".zip is not a regular file\n");
-    EXPECT_FALSE(exists(t.work() + name + ".csv"));
+    EXPECT_EQ(res.err, "Error: f.csv from " + t.in() + name + ".zip is not a regular file\n");
+    EXPECT_TRUE(names(t.work()).empty());  // nothing of it is left behind
     EXPECT_TRUE(names(t.out()).empty());
   }
 }

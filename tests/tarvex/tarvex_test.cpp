@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,9 @@
 
 namespace {
 
+using namespace tarvex;
+using namespace tarvex::detail;
+
 // A fresh folder, removed with its content.
 struct folder {
   support::temp_dir dir{"tarvex-unit"};
@@ -27,18 +31,21 @@ struct folder {
   }
 };
 
-// Days since 1 March of year 0 of a proleptic Gregorian date (months 1..12).
-long long day_number(long long y, int m, int d) {
-  y -= m <= 2;
-  const long long era = y / 400;                                          // y >= 0 here
-  const long long yoe = y - era * 400;                                    // 0..399
-  const long long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // 0..365
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // 0..146096
-  return era * 146097 + doe;
-}
+// Seconds from 1 March of year 0 to 1 January 1970, 00:00:00, worked out by
+// hand: 2000-01-01 is 63108720000 s (the date library's own figure, checked
+// once) and 1970-01-01 lies 946684800 s before it.
+constexpr long long epoch_1970 = 63108720000LL - 946684800LL;
 
-long long count_of(long long y, int m, int d, int hh, int mm, int ss) {
-  return ((day_number(y, m, d) * 24 + hh) * 60 + mm) * 60000000LL + ss * 1000000LL;
+// The DT::date count of a UTC date and time, from the C library's timegm.
+long long count_of(int y, int m, int d, int hh, int mm, int ss) {
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = m - 1;
+  t.tm_mday = d;
+  t.tm_hour = hh;
+  t.tm_min = mm;
+  t.tm_sec = ss;
+  return (static_cast<long long>(timegm(&t)) + epoch_1970) * 1000000LL;
 }
 
 const double undef = static_cast<double>(2.0e38f);

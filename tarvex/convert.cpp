@@ -1,0 +1,264 @@
+#include "tarvex/convert.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "dataset/ddf.h"
+#include "tarvex/channels.h"
+#include "tarvex/csv.h"
+#include "tarvex/publish.h"
+#include "tarvex/value.h"
+#include "tarvex/workspace.h"
+
+namespace tarvex {
+namespace {
+
+using detail::undefined_value;
+
+// Station description written into every dataset header.
+const char* const site = "Korvel Observatory";
+const char* const latitude = "52.384";
+const char* const longitude = "21.116";
+const char* const comment = "QX-317";
+
+const int time_decimals = 3;       // of the start and end times reported
+const std::size_t csv_ending = 4;  // ".csv"
+
+// Grid samples written per ddf::write call.
+const int chunk = 1 << 16;
+// The largest grid: the count n is a signed 32-bit number.
+const long long max_grid = INT_MAX;
+
+// The grid and the samples in it, ready to be written.
+struct grid {
+  long long start = -1;  // DT::date count of the first grid position
+  long long end = -1;    // DT::date count of the last time
+  long long step = 0;    // microseconds between grid positions
+  int n = 0;             // grid samples
+};
+
+// Keeps the samples that lie on the grid, turns their time into the grid
+// position and orders them by position; samples of one position keep their
+// table order, so that the later one is written last and stays.
+void place(std::vector<sample>& table, const grid& g) {
+  const auto outside = [&](const sample& s) { return s.t < g.start || s.t > g.end; };
+  table.erase(std::remove_if(table.begin(), table.end(), outside), table.end());
+  bool ordered = true;
+  long long last = 0;
+  for (sample& s : table) {
+    s.t = (s.t - g.start) / g.step;
+    if (s.t < last) ordered = false;
+    last = s.t;
+  }
+  if (!ordered) {
+    std::stable_sort(table.begin(), table.end(),
+                     [](const sample& a, const sample& b) { return a.t < b.t; });
+  }
+}
+
+// A sample in its channel's unit. An "f4" channel stores a value above the
+// single-precision range as the undefined marker but one below it as negative
+// infinity; such a value is no usable sample either way.
+double calibrated(double value, double factor) {
+  const double x = value * factor;
+  return x < -static_cast<double>(UNDEF::maxValid) ? undefined_value() : x;
+}
+
+// Writes the four channels of the dataset, each in chunks of undefined
+// markers with the placed samples in them. False on a write failure.
+bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vector<double>& buf) {
+  const double undef = undefined_value();
+  for (int k = 0; k < ls; ++k) {
+    const int number = k + 1;
+    chan* c = set.add(number, ddf_code::f4, 0);
+    if (c == nullptr) return false;
+    c->Name(chan_name[k]).Unit(chan_unit[k]);
+    const double factor = static_cast<double>(Scale[k]);
+    std::size_t i = 0;
+    for (long long first = 0; first < n; first += chunk) {
+      const int count = static_cast<int>(std::min<long long>(chunk, n - first));
+      std::fill(buf.begin(), buf.begin() + count, undef);
+      for (; i < table.size() && table[i].t < first + count; ++i) {
+        buf[static_cast<std::size_t>(table[i].t - first)] = calibrated(table[i].v[k], factor);
+      }
+      if (set.write(number, count, buf.data()) != ddf_status::ready) return false;
+    }
+    if (c->flush() != ddf_status::ready) return false;
+  }
+  return true;
+}
+
+// Reads the sample table of the CSV file at path, with its progress lines;
+// false after a failure, reported.
+bool read_samples(const std::string& path, std::vector<sample>& table, messages& msgs) {
+  int e = 0;
+  switch (read_table(path, table, e)) {
+    case read_status::ok:
+      break;
+    case read_status::open_failed:
+      msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(e), '\n');
+      return false;
+    case read_status::read_failed:
+      msgs.err("Error reading QX-317 csv file ", path, ": ", reason(e), '\n');
+      return false;
+    case read_status::too_many:
+      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
+      return false;
+  }
+  msgs.out("30% ..........\nReading done!\nNumber of CSV samples: ", table.size(), '\n');
+  if (table.empty()) {
+    msgs.err("No data line in QX-317 csv file ", path, '\n');
+    return false;
+  }
+  return true;
+}
+
+// Start and end of the grid: the first and the last time, in table order,
+// that is a date. False after a failure, reported.
+bool find_window(const std::vector<sample>& table, const std::string& path, grid& g,
+                 messages& msgs) {
+  for (const sample& s : table) {
+    if (s.t >= 0) {
+      g.start = s.t;
+      break;
+    }
+  }
+  for (auto s = table.rbegin(); s != table.rend(); ++s) {
+    if (s->t >= 0) {
+      g.end = s->t;
+      break;
+    }
+  }
+  if (g.start < 0) {
+    msgs.err("No readable time in QX-317 csv file ", path, '\n');
+    return false;
+  }
+  msgs.note("--- Start time : ", DT::date(g.start).getstr(time_decimals),
+            "\n--- End time: ", DT::date(g.end).getstr(time_decimals), '\n');
+  if (g.start >= g.end) {
+    msgs.err("End time <= start time! (", path, ")\n");
+    return false;
+  }
+  return true;
+}
+
+// The count of grid samples from start to end at the sampling interval, and
+// the warning on a surplus of CSV samples. False after a failure, reported.
+bool count_grid(const DT::time& sampling, std::size_t samples, const std::string& path, grid& g,
+                messages& msgs) {
+  msgs.out("Sampling: ", sampling.get(), '\n');
+  g.step = static_cast<long long>(sampling);
+  const long long steps = g.step > 0 ? (g.end - g.start) / g.step : 0;
+  if (g.step <= 0 || steps >= max_grid) {
+    msgs.err("Time span too long for one dataset (", steps, " s) in QX-317 csv file ", path, '\n');
+    return false;
+  }
+  g.n = static_cast<int>(steps) + 1;
+  if (static_cast<long long>(samples) > static_cast<long long>(g.n) + 1) {
+    msgs.err("Error! The number of samples: ", samples, " > than EndTime-StartTime: ", g.n, " (",
+             path, ")\n");
+  }
+  msgs.out("Number of DDF samples: ", g.n, '\n');
+  return true;
+}
+
+// Writes the dataset out + base_name in full into a private folder of out
+// (made.folder); false after a failure, reported, with the folder removed.
+bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
+                   const DT::time& sampling, const std::vector<sample>& placed,
+                   std::vector<double>& buf, messages& msgs, made_dataset& made) {
+  const std::string base = out + base_name;
+  const std::string folder = make_private_folder(out);
+  if (folder.empty()) {
+    msgs.err("Blad utworzenia zbioru ddf : ", base, ": cannot make a private folder in ", out, ": ",
+             reason(errno), '\n');
+    return false;
+  }
+  const bool written = [&] {
+    ddf set;
+    if (!set.create(folder + base_name)) {
+      msgs.err("Blad utworzenia zbioru ddf : ", base, '\n');
+      return false;
+    }
+    msgs.out("Output: ", base, '\n');
+    set.Date(DT::date(g.start))
+        .Sampling(sampling)
+        .Length(g.n)
+        .Site(site)
+        .Latitude(latitude)
+        .Longitude(longitude)
+        .Height("")
+        .Comment(comment);
+    errno = 0;
+    if (!write_channels(set, placed, g.n, buf)) {
+      msgs.err("Data writing error: ", base, errno != 0 ? ": " + reason(errno) : std::string(),
+               '\n');
+      return false;
+    }
+    msgs.out("Done!\n");
+    errno = 0;
+    if (!set.close(0)) {
+      msgs.err("Error writing ddf header file ", base, iddf::ext,
+               errno != 0 ? ": " + reason(errno) : std::string(), '\n');
+      return false;
+    }
+    return true;
+  }();
+  if (!written) {
+    remove_private_folder(folder);
+    return false;
+  }
+  made = made_dataset{folder, out, base_name, std::string()};
+  return true;
+}
+
+}  // namespace
+
+bool convert(const std::string& work, const std::string& out, const std::string& name,
+             const DT::time& sampling, messages& msgs, made_dataset& made) {
+  const std::string path = work + name;
+  msgs.out("0% ..........\nReading: ", path, '\n');
+  try {
+    std::vector<sample> table;
+    grid g;
+    if (!read_samples(path, table, msgs) || !find_window(table, path, g, msgs) ||
+        !count_grid(sampling, table.size(), path, g, msgs)) {
+      return false;
+    }
+    // Everything that needs memory is had before the dataset is created.
+    std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
+    place(table, g);
+    return write_dataset(out, dataset_name(name), g, sampling, table, buf, msgs, made);
+  } catch (const std::bad_alloc&) {
+    msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
+    return false;
+  }
+}
+
+void flush(made_dataset& made) {
+  made.flush_failure = flush_dataset(made.folder, made.base_name);
+}
+
+bool put_in_place(made_dataset& made, messages& msgs) {
+  const std::string failure = !made.flush_failure.empty()
+                                  ? made.flush_failure
+                                  : publish(made.folder, made.out, made.base_name);
+  drop(made);
+  if (failure.empty()) return true;
+  msgs.err("Error putting dataset ", made.out, made.base_name, " in place: ", failure, '\n');
+  return false;
+}
+
+void drop(made_dataset& made) {
+  if (!made.folder.empty()) remove_private_folder(made.folder);
+  made.folder.clear();
+}
+
+std::string dataset_name(const std::string& csv_name) {
+  return csv_name.substr(0, csv_name.size() - csv_ending);
+}
+
+}  // namespace tarvex

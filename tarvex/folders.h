@@ -1,0 +1,22 @@
+// Folder strings and the listings of the input and the working folder.
+#ifndef TARVEX_TARVEX_FOLDERS_H
+#define TARVEX_TARVEX_FOLDERS_H
+
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+// The folder string of a path: the text itself when it ends with '/',
+// otherwise the text with one '/' appended ("" gives "/").
+std::string slash(const std::string& text);
+
+// Names in a folder's listing order (not sorted) that are 19 or more bytes
+// long and end in exactly "zip" or "ZIP"; empty when the folder cannot be listed.
+std::vector<std::string> read_zip_dir(const std::string& folder);
+// The same for names of 18 or more bytes ending in exactly "csv" or "CSV".
+std::vector<std::string> read_csv_dir(const std::string& folder);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_FOLDERS_H

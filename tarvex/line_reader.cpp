@@ -1,0 +1,85 @@
+#include "tarvex/line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tarvex {
+
+line_reader::line_reader(std::size_t block) : buf(block < min_block ? min_block : block) {}
+
+line_reader::~line_reader() {
+  if (fd >= 0) ::close(fd);
+}
+
+int line_reader::open(const std::string& path) {
+  if (fd >= 0) ::close(fd);
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  beg = end = 0;
+  eof = done = false;
+  err = 0;
+  return 0;
+}
+
+int line_reader::rewind() {
+  if (fd < 0) return EBADF;
+  if (lseek(fd, 0, SEEK_SET) < 0) return err = errno;
+  beg = end = 0;
+  eof = done = false;
+  err = 0;
+  return 0;
+}
+
+bool line_reader::next(std::string_view& line) {
+  if (done || fd < 0) return false;
+  std::size_t scanned = beg;  // bytes before this have no line end
+  for (;;) {
+    const void* nl = std::memchr(buf.data() + scanned, '\n', end - scanned);
+    if (nl != nullptr) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buf.data());
+      line = std::string_view(buf.data() + beg, at - beg);
+      beg = at + 1;
+      return true;
+    }
+    if (eof) {
+      line = std::string_view(buf.data() + beg, end - beg);
+      beg = end;
+      done = true;
+      return true;
+    }
+    // Keep the started line at the front and read the next block behind it;
+    // only a line longer than the buffer makes it grow.
+    if (beg > 0) {
+      std::memmove(buf.data(), buf.data() + beg, end - beg);
+      end -= beg;
+      beg = 0;
+    }
+    scanned = end;
+    if (end == buf.size()) buf.resize(buf.size() * 2);
+    const ssize_t got = ::read(fd, buf.data() + end, buf.size() - end);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      done = true;
+      return false;
+    }
+    if (got == 0) {
+      eof = true;
+    } else {
+      end += static_cast<std::size_t>(got);
+    }
+  }
+}
+
+int read(const std::string& path, std::vector<std::string>& lines) {
+  line_reader reader;
+  if (reader.open(path) != 0) return 1;
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
+  return reader.error() != 0 ? 2 : 0;
+}
+
+}  // namespace tarvex

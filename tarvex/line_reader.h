@@ -1,0 +1,52 @@
+// The line reading of the CSV intake: a block reader that hands out lines as
+// views into its buffer, and the line list of a file.
+#ifndef TARVEX_TARVEX_LINE_READER_H
+#define TARVEX_TARVEX_LINE_READER_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvex {
+
+// Reads a file in large blocks and hands out its lines as views into its
+// buffer. The text is cut at every '\n' (not kept), so k line ends give k + 1
+// lines: a file that ends with a line end gives a last empty line, an empty
+// file one empty line. A '\r' stays in its line.
+class line_reader {
+ public:
+  static constexpr std::size_t default_block = std::size_t{1} << 18;  // bytes per read
+  static constexpr std::size_t min_block = 16;
+
+  explicit line_reader(std::size_t block = default_block);
+  ~line_reader();
+  line_reader(const line_reader&) = delete;
+  line_reader& operator=(const line_reader&) = delete;
+
+  // 0, or the errno of the failed open.
+  int open(const std::string& path);
+  // The next line; valid until the next call. False after the last line and
+  // on a read error (then error() is not 0).
+  bool next(std::string_view& line);
+  // Back to the first line; 0 or an errno.
+  int rewind();
+  int error() const { return err; }
+
+ private:
+  int fd = -1;
+  std::vector<char> buf;
+  std::size_t beg = 0;  // first byte of the unread text in buf
+  std::size_t end = 0;  // one past the last byte read into buf
+  bool eof = false;     // the file has no more bytes
+  bool done = false;    // the last line has been handed out
+  int err = 0;
+};
+
+// The line list of a file. 0 on success, 1 when the file cannot be opened,
+// 2 when a read fails before its end (lines then holds what was read).
+int read(const std::string& path, std::vector<std::string>& lines);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_LINE_READER_H

@@ -1,0 +1,75 @@
+// The messages of one piece of work (one archive or one CSV file), kept in
+// order until they are written, so that work done at the same time still
+// reports in the order of a sequential run.
+#ifndef TARVEX_TARVEX_MESSAGES_H
+#define TARVEX_TARVEX_MESSAGES_H
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace tarvex {
+
+class messages {
+ public:
+  enum stream { to_out = 1, to_err = 2 };  // the file descriptors
+
+  // quiet: progress and routine lines are dropped, errors kept.
+  explicit messages(bool quiet = false) : quiet_(quiet) {}
+
+  // Progress, on standard output.
+  template <class... T>
+  void out(const T&... parts) {
+    if (!quiet_) add(to_out, parts...);
+  }
+  // Routine lines on standard error (start and end times).
+  template <class... T>
+  void note(const T&... parts) {
+    if (!quiet_) add(to_err, parts...);
+  }
+  // Errors and warnings, on standard error.
+  template <class... T>
+  void err(const T&... parts) {
+    add(to_err, parts...);
+  }
+  // Text another program wrote to the stream, taken over as it is (its
+  // standard output dropped when quiet).
+  void raw(stream s, std::string_view text);
+
+  // Writes everything kept, in order, and forgets it.
+  void emit();
+  bool empty() const { return chunks.empty(); }
+
+ private:
+  struct chunk {
+    stream s;
+    std::string text;
+  };
+
+  static void append(std::string& text, std::string_view part) { text += part; }
+  static void append(std::string& text, const char* part) { text += part; }
+  static void append(std::string& text, const std::string& part) { text += part; }
+  static void append(std::string& text, char c) { text += c; }
+  template <class N, class = std::enable_if_t<std::is_integral_v<N>>>
+  static void append(std::string& text, N number) {
+    text += std::to_string(number);
+  }
+
+  template <class... T>
+  void add(stream s, const T&... parts) {
+    std::string text;
+    (append(text, parts), ...);
+    raw(s, text);
+  }
+
+  bool quiet_;
+  std::vector<chunk> chunks;
+};
+
+// The system's description of an errno value.
+std::string reason(int error_number);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_MESSAGES_H

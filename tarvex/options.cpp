@@ -1,0 +1,144 @@
+#include "tarvex/options.h"
+
+#include <charconv>
+#include <cstddef>
+#include <string_view>
+
+namespace tarvex {
+namespace {
+
+constexpr const char* version_text = "1.0.0";
+constexpr const char* release_date = "2026-12-15";
+constexpr std::size_t folder_count = 3;
+
+// How an option takes its value.
+enum class takes { nothing, count };
+
+// One row of the option table; a new option is one more row (and, when it
+// takes a new kind of value, one more case in apply).
+struct option_spec {
+  const char* short_name;  // "-u", or nullptr
+  const char* long_name;   // "--update"
+  takes value;
+  bool options::*flag;               // for takes::nothing
+  unsigned options::*number;         // for takes::count
+  command_line::action_kind action;  // run, or what the option asks for instead
+};
+
+constexpr option_spec table[] = {
+    {"-u", "--update", takes::nothing, &options::update, nullptr, command_line::run},
+    {"-k", "--keep-going", takes::nothing, &options::keep_going, nullptr, command_line::run},
+    {"-q", "--quiet", takes::nothing, &options::quiet, nullptr, command_line::run},
+    {"-j", "--jobs", takes::count, nullptr, &options::jobs, command_line::run},
+    {"-h", "--help", takes::nothing, nullptr, nullptr, command_line::help},
+    {nullptr, "--version", takes::nothing, nullptr, nullptr, command_line::version},
+};
+
+// A whole number of 0 or more that fits an unsigned, read whole.
+bool read_count(std::string_view text, unsigned& value) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+command_line parse_command_line(const std::vector<std::string>& args) {
+  command_line c;
+  c.action = command_line::run;
+  std::vector<std::string> folders;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end) {
+      folders.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const option_spec* spec = nullptr;
+    std::string_view attached;  // the value of "--jobs=N"
+    bool has_attached = false;
+    for (const option_spec& s : table) {
+      const std::string_view name = s.long_name;
+      if (arg == name || (s.short_name != nullptr && arg == s.short_name)) {
+        spec = &s;
+      } else if (s.value != takes::nothing && arg.size() > name.size() &&
+                 arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        spec = &s;
+        attached = std::string_view(arg).substr(name.size() + 1);
+        has_attached = true;
+      }
+      if (spec != nullptr) break;
+    }
+    if (spec == nullptr) {
+      folders.push_back(arg);
+      continue;
+    }
+    if (spec->action != command_line::run) {
+      // --help and --version answer at once, whatever else is given.
+      c.action = spec->action;
+      return c;
+    }
+    switch (spec->value) {
+      case takes::nothing:
+        c.opts.*(spec->flag) = true;
+        break;
+      case takes::count: {
+        std::string_view text = attached;
+        if (!has_attached) {
+          if (i + 1 == args.size()) {
+            c.action = command_line::usage_error;
+            c.error = arg + " needs a whole number of 0 or more";
+            return c;
+          }
+          text = args[++i];
+        }
+        if (!read_count(text, c.opts.*(spec->number))) {
+          c.action = command_line::usage_error;
+          c.error = arg + " needs a whole number of 0 or more, not '" + std::string(text) + "'";
+          return c;
+        }
+        break;
+      }
+    }
+  }
+  if (folders.size() != folder_count) {
+    c.action = command_line::usage_error;
+    c.error = "three folders expected, " + std::to_string(folders.size()) + " given";
+    return c;
+  }
+  c.opts.in = folders[0];
+  c.opts.work = folders[1];
+  c.opts.out = folders[2];
+  return c;
+}
+
+std::string version_line() {
+  return std::string("tarvex, ver. ") + version_text + " (" + release_date +
+         ") - QX-317 magnetometer archives to ddf datasets\n";
+}
+
+std::string usage() {
+  return "Usage: tarvex [OPTION]... INPUT WORK OUTPUT\n"
+         "Extracts every ZIP archive of INPUT into WORK and converts each CSV file of\n"
+         "WORK into a ddf dataset in OUTPUT.\n"
+         "Example: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
+         "  INPUT  - input folder\n"
+         "  WORK   - folder for unziped csv files\n"
+         "  OUTPUT - output ddf folder\n"
+         "Options:\n"
+         "  -u, --update      extract and convert only what is missing or changed\n"
+         "  -k, --keep-going  report a failing archive or CSV file and go on with the others\n"
+         "  -q, --quiet       write only errors and one summary line\n"
+         "  -j, --jobs N      run up to N extractions and conversions at once (0: one per core)\n"
+         "  -h, --help        show this text and end\n"
+         "      --version     show the version and end\n"
+         "  --                end of the options: every argument after it is a folder\n"
+         "Exit status: 0 all done, 1 a failure (named on standard error), 2 a wrong command "
+         "line.\n";
+}
+
+}  // namespace tarvex

@@ -1,0 +1,23 @@
+// The command line and the order of a run.
+#ifndef TARVEX_TARVEX_RUN_H
+#define TARVEX_TARVEX_RUN_H
+
+#include "tarvex/options.h"
+
+namespace tarvex {
+
+// Exit statuses of a run.
+constexpr int status_done = 0;    // every file extracted and converted
+constexpr int status_failed = 1;  // a failure, named on standard error
+constexpr int status_usage = 2;   // a wrong command line
+
+// A run over three checked folders: locks WORK and OUTPUT, extracts the
+// archives, converts the CSV files. Returns the exit status.
+int run(const options& opts);
+
+// The whole program: arguments as main gets them; returns the exit status.
+int run(int argc, char** argv);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_RUN_H

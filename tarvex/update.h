@@ -1,0 +1,22 @@
+// What an update run (-u) takes again: an archive or a CSV file whose
+// dataset is missing, has no header, or is older than the file it comes from.
+#ifndef TARVEX_TARVEX_UPDATE_H
+#define TARVEX_TARVEX_UPDATE_H
+
+#include <string>
+
+namespace tarvex {
+
+// The archive needs extracting: its CSV file is missing, or the header of its
+// dataset is missing, or the archive's modification time is later than the
+// header's (a corrected archive under the same name).
+bool archive_outdated(const std::string& archive, const std::string& csv,
+                      const std::string& header);
+// The CSV file needs converting: the header of its dataset is missing, or the
+// CSV file's modification time is later than the header's. An extracted CSV
+// file has its archive's modification time; one placed by hand its own.
+bool csv_outdated(const std::string& csv, const std::string& header);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_UPDATE_H

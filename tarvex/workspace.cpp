@@ -1,0 +1,83 @@
+#include "tarvex/workspace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace tarvex {
+
+int check_folder(const std::string& path, bool writable) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  closedir(dir);
+  if (writable && access(path.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+folder_locks::~folder_locks() {
+  for (const int fd : fds) ::close(fd);
+}
+
+int folder_locks::lock(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return e;
+  }
+  // Two descriptors of one folder would each wait for the other's lock.
+  for (const auto& [dev, ino] : held) {
+    if (dev == st.st_dev && ino == st.st_ino) {
+      ::close(fd);
+      return 0;
+    }
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    return e;
+  }
+  fds.push_back(fd);
+  held.emplace_back(st.st_dev, st.st_ino);
+  return 0;
+}
+
+std::string make_private_folder(const std::string& folder) {
+  std::string pattern = folder + private_prefix + "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  return pattern + '/';
+}
+
+void remove_private_folder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void remove_leftovers(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> found;
+  const std::size_t prefix_length = std::strlen(private_prefix);
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, private_prefix, prefix_length) == 0)
+      found.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : found) remove_private_folder(folder + name);
+}
+
+}  // namespace tarvex

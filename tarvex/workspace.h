@@ -1,0 +1,52 @@
+// The three folders of a run: their checks, the locks that keep a second run
+// out, and the private folders in which work is made before it is put in place.
+#ifndef TARVEX_TARVEX_WORKSPACE_H
+#define TARVEX_TARVEX_WORKSPACE_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvex {
+
+// Prefix of every private folder; a listing of archives or CSV files never
+// takes such a name.
+constexpr const char* private_prefix = ".tarvex-";
+
+// 0 when path is a folder that can be listed (and, with writable, written);
+// otherwise the errno that says why not (ENOTDIR for something else).
+int check_folder(const std::string& path, bool writable);
+
+// Exclusive locks on folders, held until the object ends and released by the
+// system when the process ends in any way. A folder is locked through a
+// descriptor of the folder itself, so no lock file is left behind.
+class folder_locks {
+ public:
+  folder_locks() = default;
+  ~folder_locks();
+  folder_locks(const folder_locks&) = delete;
+  folder_locks& operator=(const folder_locks&) = delete;
+
+  // 0 when the folder is now locked by this object (a folder already locked
+  // by it counts once), EWOULDBLOCK when another process holds it, or the
+  // errno of a failure.
+  int lock(const std::string& folder);
+
+ private:
+  std::vector<int> fds;
+  std::vector<std::pair<dev_t, ino_t>> held;
+};
+
+// A fresh private folder inside folder (which ends with '/'); its path with a
+// trailing '/', or "" with errno set.
+std::string make_private_folder(const std::string& folder);
+// Removes a private folder and everything in it; quiet about failures.
+void remove_private_folder(const std::string& path);
+// Removes the private folders a run cut short left in folder.
+void remove_leftovers(const std::string& folder);
+
+}  // namespace tarvex
+
+#endif  // TARVEX_TARVEX_WORKSPACE_H

@@ -1,0 +1,85 @@
+// The command line: every option word, "--", folders that begin with '-',
+// and the wrong calls that end with the usage.
+#include "tarvex/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tarvex::command_line;
+using tarvex::parse_command_line;
+
+TEST(ParseCommandLine, OptionTable) {
+  struct row {
+    std::vector<std::string> args;     // after the program name
+    command_line::action_kind action;  // what the run is asked to do
+    bool update, keep_going, quiet;    // the flags, for run
+    unsigned jobs;                     // for run
+    std::vector<std::string> folders;  // in, work, out, for run
+  };
+  const std::vector<std::string> iwo = {"i", "w", "o"};
+  const auto run = command_line::run;
+  const auto bad = command_line::usage_error;
+  // clang-format off
+  const row rows[] = {
+      {{"i", "w", "o"}, run, false, false, false, 1, iwo},
+      {{"-u", "i", "w", "o"}, run, true, false, false, 1, iwo},
+      {{"i", "--update", "w", "o"}, run, true, false, false, 1, iwo},
+      {{"-k", "--quiet", "i", "w", "o"}, run, false, true, true, 1, iwo},
+      {{"--keep-going", "-q", "i", "w", "o", "-u"}, run, true, true, true, 1, iwo},
+      {{"-j", "4", "i", "w", "o"}, run, false, false, false, 4, iwo},
+      {{"--jobs", "0", "i", "w", "o"}, run, false, false, false, 0, iwo},
+      {{"--jobs=3", "i", "w", "o"}, run, false, false, false, 3, iwo},
+      {{"i", "w", "o", "-j", "2"}, run, false, false, false, 2, iwo},
+      // Words that are no option are folders, dashes and all.
+      {{"-in", "-work", "-out"}, run, false, false, false, 1, {"-in", "-work", "-out"}},
+      {{"-uk", "--jobs2", "-"}, run, false, false, false, 1, {"-uk", "--jobs2", "-"}},
+      {{"--", "-u", "-j", "--help"}, run, false, false, false, 1, {"-u", "-j", "--help"}},
+      {{"-q", "--", "i", "w", "o"}, run, false, false, true, 1, iwo},
+      {{"-h"}, command_line::help, false, false, false, 1, {}},
+      {{"i", "--help", "-j"}, command_line::help, false, false, false, 1, {}},
+      {{"--version"}, command_line::version, false, false, false, 1, {}},
+      {{}, bad, false, false, false, 1, {}},
+      {{"i", "w"}, bad, false, false, false, 1, {}},
+      {{"i", "w", "o", "x"}, bad, false, false, false, 1, {}},
+      {{"-u", "i", "w"}, bad, false, false, false, 1, {}},
+      {{"i", "w", "o", "-j"}, bad, false, false, false, 1, {}},
+      {{"-j", "x", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"-j", "-1", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"-j", "2x", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"-j", "", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"--jobs=", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"-j", "99999999999", "i", "w", "o"}, bad, false, false, false, 1, {}},
+      {{"--", "i", "w"}, bad, false, false, false, 1, {}},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    std::string call;
+    for (const std::string& a : r.args) call += "[" + a + "]";
+    SCOPED_TRACE(call);
+    const command_line c = parse_command_line(r.args);
+    EXPECT_EQ(c.action, r.action);
+    EXPECT_EQ(c.error.empty(), r.action != bad);
+    if (r.action != run) continue;
+    EXPECT_EQ(c.opts.update, r.update);
+    EXPECT_EQ(c.opts.keep_going, r.keep_going);
+    EXPECT_EQ(c.opts.quiet, r.quiet);
+    EXPECT_EQ(c.opts.jobs, r.jobs);
+    EXPECT_EQ((std::vector<std::string>{c.opts.in, c.opts.work, c.opts.out}), r.folders);
+  }
+}
+
+// The usage names every option word.
+TEST(ParseCommandLine, UsageNamesEveryOption) {
+  const std::string text = tarvex::usage();
+  for (const char* word : {"-u, --update", "-k, --keep-going", "-q, --quiet", "-j, --jobs N",
+                           "-h, --help", "--version", "INPUT WORK OUTPUT"}) {
+    SCOPED_TRACE(word);
+    EXPECT_NE(text.find(word), std::string::npos);
+  }
+}
+
+}  // namespace
