@@ -68,19 +68,9 @@ zip1=zip10/qx317_20220101_0000.zip
 
 # --- helpers ---------------------------------------------------------------------------------
 
-# median of the arguments
-median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
-  print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$root/bench/helpers.sh"
+source "$root/bench/series.sh"
 
-# spread US...: "min..max s" of microsecond figures
-spread() { printf '%s\n' "$@" | sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {
-  printf "%.3f..%.3f s", lo / 1e6, hi / 1e6 }'; }
-
-# calc EXPR: evaluates an awk expression
-calc() { awk "BEGIN { print $1 }"; }
-
-# note TEXT: keeps a remark for the end of the table (also from command substitutions)
-note() { echo "$1" >>notes.txt; }
 # check_out DIR N ROW: notes when tarvex did not write N headers into DIR
 check_out() {
   local got
@@ -95,16 +85,6 @@ run_tarvex() {
   timed "$4" "$tarvex" "$1/" "$2/" "$3/"
 }
 
-# timed ROW PROGRAM ARG...: one run, output discarded; prints microseconds and notes a failure
-timed() {
-  local row=$1 t0 t1 rc=0
-  shift
-  t0=${EPOCHREALTIME/./}
-  "$@" </dev/null >/dev/null 2>&1 || rc=$?
-  t1=${EPOCHREALTIME/./}
-  ((rc == 0)) || note "$row: $* ended with status $rc"
-  echo $((t1 - t0))
-}
 
 # run_unzip_loop [ZIPDIR]: the unzip calls tarvex makes, one per archive of ZIPDIR (default
 # zip10), into a clean scratch folder; prints the summed microseconds of the unzip calls (the
@@ -125,7 +105,7 @@ run_unzip_loop() {
 }
 
 # --- 1. full run against the unzip loop ------------------------------------------------------
-echo "1/7 full runs ($reps each, after one warm-up) ..."
+echo "1/8 full runs ($reps each, after one warm-up) ..."
 run_tarvex zip10 work out row1 >/dev/null
 run_unzip_loop >/dev/null
 check_out out "$days" row1
@@ -138,14 +118,14 @@ full_us=$(median "${full[@]}")
 loop_us=$(median "${loop[@]}")
 
 # --- 2. conversion only ----------------------------------------------------------------------
-echo "2/7 conversion only ..."
+echo "2/8 conversion only ..."
 conv=()
 for ((r = 0; r < reps; r++)); do conv+=("$(run_tarvex empty csv10 out row2)"); done
 check_out out "$days" row2
 conv_us=$(median "${conv[@]}")
 
 # --- 3. instructions -------------------------------------------------------------------------
-echo "3/7 instructions (callgrind, about a minute) ..."
+echo "3/8 instructions (callgrind, about a minute) ..."
 rm -rf out && mkdir out
 valgrind -q --tool=callgrind --callgrind-out-file=cg.tarvex \
   "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>cg.tarvex.err || true
@@ -161,7 +141,7 @@ ir_unzip=$(total_ir cg.unzip)
 [ -n "$ir_unzip" ] || note "row3: callgrind gave no total for unzip: $(head -c 300 cg.unzip.err)"
 
 # --- 4. peak memory --------------------------------------------------------------------------
-echo "4/7 peak memory ..."
+echo "4/8 peak memory ..."
 # peak_kb DIR ROW: peak resident kilobytes of tarvex converting the CSV files of DIR
 peak_kb() {
   rm -rf out && mkdir out
@@ -175,7 +155,7 @@ size1=$(stat -c %s csv1/*.csv)
 size7=$(stat -c %s csv7/*.csv)
 
 # --- 5. system calls -------------------------------------------------------------------------
-echo "5/7 system calls (strace) ..."
+echo "5/8 system calls (strace) ..."
 rm -rf out && mkdir out
 strace -c -f -o strace.txt "$tarvex" empty/ csv1/ out/ </dev/null >/dev/null 2>&1 || true
 check_out out 1 row5
@@ -183,7 +163,7 @@ calls=$(awk '$NF == "total" {print $4}' strace.txt)
 lines1=$(wc -l <csv1/*.csv)
 
 # --- 6. ddfinfo on a day's dataset -----------------------------------------------------------
-echo "6/7 ddfinfo on one day's dataset ..."
+echo "6/8 ddfinfo on one day's dataset ..."
 # run_ddfinfo ARG...: one timed ddfinfo run on the dataset in out/; prints microseconds
 run_ddfinfo() { timed row6 "$ddfinfo" "$@" out/qx317_20220101_0000; }
 run_ddfinfo >/dev/null
@@ -197,7 +177,7 @@ infox_us=$(median "${infox[@]}")
 
 # --- 7. a year of day archives: sequential, --jobs 2, --update -------------------------------
 year=${YEAR_DAYS:-365}
-echo "7/7 a year: making $year day archives, then one run of each kind (several minutes) ..."
+echo "7/8 a year: making $year day archives, then one run of each kind (several minutes) ..."
 mkdir -p zipY zipnew
 for ((i = 0; i < year; i++)); do
   day=$(date -u -d "2022-01-01 + $i day" +%Y-%m-%d)
@@ -242,20 +222,9 @@ one_us=$(median "${one[@]}")
 new_us=$(median "${new[@]}")
 
 # --- table -----------------------------------------------------------------------------------
-ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
-# verdict ROW EXPR: met or MISSED, or INVALID when a run of that row failed
-verdict() {
-  if grep -qs "^$1:" notes.txt; then
-    echo "INVALID"
-  elif [ "$(calc "($2) ? 1 : 0")" = 1 ]; then
-    echo "met"
-  else
-    echo "MISSED"
-  fi
-}
-mb() { calc "sprintf(\"%.2f MB\", $1 / 1e6)"; }
-mir() { calc "sprintf(\"%.1f M Ir\", $1 / 1e6)"; }
-sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }
+echo "8/8 ddfinfo on series of day datasets (30 days made with gen_qx and tarvex) ..."
+series_table=$(series_rows)
+
 : "${ir_tarvex:=0}" "${ir_unzip:=0}" "${rss1:=0}" "${rss7:=0}" "${calls:=0}"
 
 cpu=$(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)
@@ -264,7 +233,6 @@ echo "tarvex benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $cpu"
 echo "days of 86400 lines, $(mb "$size1") each; timed rows are medians of $reps runs;" \
   "load average at the start: $load"
 echo
-fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
 # shellcheck disable=SC2059
 {
   printf "$fmt" "#" "measure" "tarvex" "reference" "ratio" "target"
@@ -296,14 +264,11 @@ fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
   printf "$fmt" 10 "--update, 1 new archive" "$(sec "$new_us")" \
     "1-archive run $(sec "$one_us")" "$(ratio "$new_us" "$one_us")" \
     "<= 1.3x  $(verdict row10 "$new_us <= 1.3 * $one_us")"
+  printf '%s\n' "$series_table"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \
   "$(spread "${loop[@]}"); row 2 tarvex $(spread "${conv[@]}") for $days days;" \
   "rows 7 and 8 one run each; row 9 $(spread "${upd[@]}"); row 10 $(spread "${new[@]}")" \
   "against $(spread "${one[@]}")"
-if [ -s notes.txt ]; then
-  echo
-  echo "Notes (a row whose run failed is not valid):"
-  sort -u notes.txt | sed 's/^/  /'
-fi
+print_notes

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ddfinfo on series of day datasets: the rows 7 and 8 of the benchmark table.
+# ddfinfo on series of day datasets: the rows 11 and 12 of the benchmark table.
 #
 # Sourced by bench/run.sh, which then calls series_rows after its own rows;
 # it needs run.sh's $gen, $tarvex and $ddfinfo (absolute paths), its helpers
@@ -8,9 +8,9 @@
 # On its own, `bash bench/series.sh` builds the programs in Release (in
 # BUILD_DIR, default build-bench), makes 30 generated days in a temporary
 # folder and prints the two rows:
-#   7  a week of one-second days to one-minute IAGA-2002 (--minute) against
+#   11 a week of one-second days to one-minute IAGA-2002 (--minute) against
 #      the plain summary of the same seven datasets, in one run: <= 1.5x
-#   8  peak memory of a 30-day magnetogram (--svg) against a 1-day one: <= 1.2x
+#   12 peak memory of a 30-day magnetogram (--svg) against a 1-day one: <= 1.2x
 
 # series_data DIR: 30 one-second day datasets qx317_202203DD_0000 in DIR/out
 series_data() {
@@ -21,11 +21,11 @@ series_data() {
     "$gen" --start "$day" --seed "$((100 + i))" --gaps 0.0002 \
       -o "$dir/csv/$(printf 'qx317_202203%02d_0000' "$i").csv"
   done
-  "$tarvex" "$dir/none/" "$dir/csv/" "$dir/out/" >/dev/null 2>&1 || note "row7: tarvex failed"
+  "$tarvex" "$dir/none/" "$dir/csv/" "$dir/out/" >/dev/null 2>&1 || note "row11: tarvex failed"
   rm -rf "$dir/csv"
 }
 
-# series_rows: prints rows 7 and 8 in the table's format ($fmt)
+# series_rows: prints rows 11 and 12 in the table's format ($fmt)
 series_rows() {
   local dir=series reps=${reps:-5} r week=() all=() minute=() summary=()
   series_data "$dir"
@@ -34,18 +34,18 @@ series_rows() {
   # warm-up, then alternating runs
   "$ddfinfo" "${week[@]}" >/dev/null 2>&1 || true
   for ((r = 0; r < reps; r++)); do
-    minute+=("$(timed row7 "$ddfinfo" --minute --iaga2002 week.min "${week[@]}")")
-    summary+=("$(timed row7 "$ddfinfo" "${week[@]}")")
+    minute+=("$(timed row11 "$ddfinfo" --minute --iaga2002 week.min "${week[@]}")")
+    summary+=("$(timed row11 "$ddfinfo" "${week[@]}")")
   done
   local minute_us summary_us
   minute_us=$(median "${minute[@]}")
   summary_us=$(median "${summary[@]}")
-  [ "$(wc -l <week.min)" -eq $((15 + 7 * 1440)) ] || note "row7: week.min has not 7 days of minutes"
+  [ "$(wc -l <week.min)" -eq $((15 + 7 * 1440)) ] || note "row11: week.min has not 7 days of minutes"
 
   # peak_svg_kb ARG...: peak resident kilobytes of ddfinfo --svg over the datasets
   peak_svg_kb() {
     /usr/bin/time -v -o time.txt "$ddfinfo" --svg picture.svg "$@" </dev/null >/dev/null 2>&1 ||
-      note "row8: ddfinfo --svg ended with a failure"
+      note "row12: ddfinfo --svg ended with a failure"
     awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
   }
   local rss1 rss30
@@ -55,17 +55,16 @@ series_rows() {
 
   # shellcheck disable=SC2059
   {
-    printf "$fmt" 7 "ddfinfo, week to minutes" "IAGA --minute $(sec "$minute_us")" \
+    printf "$fmt" 11 "ddfinfo, week to minutes" "IAGA --minute $(sec "$minute_us")" \
       "summary $(sec "$summary_us")" "$(ratio "$minute_us" "$summary_us")" \
-      "<= 1.5x  $(verdict row7 "$minute_us <= 1.5 * $summary_us")"
-    printf "$fmt" 8 "ddfinfo, 30-day --svg" "peak $(mb "$rss30 * 1024")" \
+      "<= 1.5x  $(verdict row11 "$minute_us <= 1.5 * $summary_us")"
+    printf "$fmt" 12 "ddfinfo, 30-day --svg" "peak $(mb "$rss30 * 1024")" \
       "1-day --svg $(mb "$rss1 * 1024")" "$(ratio "$rss30" "$rss1")" \
-      "<= 1.2x  $(verdict row8 "$rss30 <= 1.2 * $rss1")"
+      "<= 1.2x  $(verdict row12 "$rss30 <= 1.2 * $rss1")"
   }
 }
 
-# On its own: build, define the few helpers of bench/run.sh that the rows
-# use, and print them.
+# On its own: build, take the benchmark's helpers and print the two rows.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   cd "$(dirname "$0")/.."
@@ -78,38 +77,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   reps=${REPS:-5}
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
+  source bench/helpers.sh
   cd "$tmp"
-  median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
-    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-  calc() { awk "BEGIN { print $1 }"; }
-  note() { echo "$1" >>notes.txt; }
-  timed() {
-    local row=$1 t0 t1 rc=0
-    shift
-    t0=${EPOCHREALTIME/./}
-    "$@" </dev/null >/dev/null 2>&1 || rc=$?
-    t1=${EPOCHREALTIME/./}
-    ((rc == 0)) || note "$row: $* ended with status $rc"
-    echo $((t1 - t0))
-  }
-  ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
-  verdict() {
-    if grep -qs "^$1:" notes.txt; then
-      echo "INVALID"
-    elif [ "$(calc "($2) ? 1 : 0")" = 1 ]; then
-      echo "met"
-    else
-      echo "MISSED"
-    fi
-  }
-  mb() { calc "sprintf(\"%.2f MB\", $1 / 1e6)"; }
-  sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }
-  fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
   echo "Making 30 days in $tmp ..."
   series_rows
-  if [ -s notes.txt ]; then
-    echo
-    echo "Notes (a row whose run failed is not valid):"
-    sort -u notes.txt | sed 's/^/  /'
-  fi
+  print_notes
 fi
