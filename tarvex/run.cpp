@@ -62,6 +62,9 @@ class driver {
   // Waits for an item and writes its messages; false when it was dropped.
   bool finish(work_item& item);
   void failed(const std::string& path);
+  // For --update: the CSV file's dataset is newer than it and records the
+  // station texts and factors of this run.
+  bool up_to_date(const std::string& csv) const;
 
   const options& opts;
   const station::settings& station;
@@ -84,6 +87,11 @@ void driver::failed(const std::string& path) {
     stopped = true;
     queue.drop_waiting();
   }
+}
+
+bool driver::up_to_date(const std::string& csv) const {
+  const std::string header = out + dataset_name(csv) + iddf::ext;
+  return !csv_outdated(work + csv, header) && !header_outdated(header, station);
 }
 
 bool driver::finish(work_item& item) {
@@ -154,9 +162,7 @@ void driver::conversion_stage() {
       if (found != early.end()) {
         order.push_back(found->second);
         early.erase(found);
-      } else if (opts.update && extracted.count(name) == 0 &&
-                 !csv_outdated(work + name, out + dataset_name(name) + iddf::ext) &&
-                 !header_outdated(out + dataset_name(name) + iddf::ext, station)) {
+      } else if (opts.update && extracted.count(name) == 0 && up_to_date(name)) {
         ++csv_current;
       } else {
         order.push_back(&start_conversion(name, false));
