@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "datetime/saturate.h"
 #include "station/station.h"
 #include "tarvex/channels.h"
 #include "tarvex/csv.h"
@@ -293,12 +294,8 @@ void drop(made_dataset& made) {
 station::dataset_texts header_texts(const station::settings& station, const DT::date& start, int n,
                                     const DT::time& sampling) {
   // A header read back may hold any length and sampling: the span is held at
-  // the 64-bit limit instead of overflowing.
-  long long span = 0;
-  if (n > 1 && __builtin_mul_overflow(static_cast<long long>(n) - 1,
-                                      static_cast<long long>(sampling), &span)) {
-    span = static_cast<long long>(sampling) > 0 ? LLONG_MAX : LLONG_MIN;
-  }
+  // the 64-bit limits instead of overflowing.
+  const long long span = n > 1 ? DT::sat_mul(n - 1LL, static_cast<long long>(sampling)) : 0;
   return station::dataset_header(station, start, start + DT::time(span));
 }
 
