@@ -122,6 +122,9 @@ TEST(TarvexStation, FilesGiveTheirHeaderTextsAndFactors) {
     bool same_as_compiled;  // the dataset is byte for byte that of a run without --config
   };
   const std::string seconds = csv_lines("2022-01-26", 0, 9);
+  std::string shuffled;  // the same seconds, first 0 and last 9, the others out of order
+  for (const int second : {0, 6, 2, 8, 4, 5, 3, 7, 1, 9})
+    shuffled += csv_lines("2022-01-26", second, second);
   const std::string period_2022 =
       "[[calibration]]\nfrom = 2022-01-01T00:00:00Z\n"
       "X = 50.19\nY = 51.36\nZ = 56.53\n";
@@ -156,6 +159,13 @@ TEST(TarvexStation, FilesGiveTheirHeaderTextsAndFactors) {
        period_2022 + "[[calibration]]\nfrom = 2022-01-26T00:00:05Z\n"
                      "X = 50.27\nY = 51.33\nZ = 56.61\n",
        seconds,
+       with_comment("QX-317; " + record_2022 +
+                    "; X*50.27 Y*51.33 Z*56.61 from 2022-01-26T00:00:05Z"),
+       compiled, 5, recalibrated, false},
+      {"lines out of time order on both sides of the moment",
+       period_2022 + "[[calibration]]\nfrom = 2022-01-26T00:00:05Z\n"
+                     "X = 50.27\nY = 51.33\nZ = 56.61\n",
+       shuffled,
        with_comment("QX-317; " + record_2022 +
                     "; X*50.27 Y*51.33 Z*56.61 from 2022-01-26T00:00:05Z"),
        compiled, 5, recalibrated, false},
