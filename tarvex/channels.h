@@ -1,17 +1,15 @@
-// The channel table of every dataset tarvex writes: four "f4" channels X, Y,
-// Z and T with their names, units and calibration factors.
+// The channels of every dataset tarvex writes: four "f4" channels X, Y, Z
+// and T. Their names, units and calibration factors are station settings
+// (station/station.h), with the compiled values as defaults.
 #ifndef TARVEX_TARVEX_CHANNELS_H
 #define TARVEX_TARVEX_CHANNELS_H
+
+#include "station/station.h"
 
 namespace tarvex {
 
 // Number of channels of every dataset.
-constexpr int ls = 4;
-// Calibration factors of X, Y, Z and T, single precision; the widened values
-// multiply the samples.
-constexpr float Scale[ls] = {50.19f, 51.36f, 56.53f, 1.0f};
-constexpr const char* chan_name[ls] = {"X", "Y", "Z", "T"};
-constexpr const char* chan_unit[ls] = {"nT", "nT", "nT", ""};
+constexpr int ls = station::channel_count;
 
 }  // namespace tarvex
 

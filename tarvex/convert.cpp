@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "datetime/saturate.h"
+#include "station/station.h"
 #include "tarvex/channels.h"
 #include "tarvex/csv.h"
 #include "tarvex/publish.h"
@@ -17,12 +20,6 @@ namespace tarvex {
 namespace {
 
 using detail::undefined_value;
-
-// Station description written into every dataset header.
-const char* const site = "Korvel Observatory";
-const char* const latitude = "52.384";
-const char* const longitude = "21.116";
-const char* const comment = "QX-317";
 
 const int time_decimals = 3;       // of the start and end times reported
 const std::size_t csv_ending = 4;  // ".csv"
@@ -40,15 +37,48 @@ struct grid {
   int n = 0;             // grid samples
 };
 
-// Keeps the samples that lie on the grid, turns their time into the grid
-// position and orders them by position; samples of one position keep their
-// table order, so that the later one is written last and stays.
-void place(std::vector<sample>& table, const grid& g) {
+// A sample in its channel's unit. An "f4" channel stores a value above the
+// single-precision range as the undefined marker but one below it as negative
+// infinity; such a value is no usable sample either way.
+double calibrated(double value, double factor) {
+  const double x = value * factor;
+  return x < -static_cast<double>(UNDEF::maxValid) ? undefined_value() : x;
+}
+
+// The calibration factors of the samples of one file: those of the stretch
+// holding at each sample's own time.
+class file_factors {
+ public:
+  // spans: the stretches of the file's time range (station::factor_spans), at
+  // least one.
+  explicit file_factors(std::vector<station::factor_span> spans)
+      : one_stretch_(spans.size() == 1),
+        cursor_(std::move(spans)),
+        whole_file_(one_stretch_ ? cursor_.at(DT::date()) : nullptr) {}
+
+  // The factors of X, Y, Z and T at the DT::date count t. A file that one
+  // stretch covers, as every day but that of a recalibration is, needs no
+  // lookup per sample.
+  const double* at(long long t) { return one_stretch_ ? whole_file_ : cursor_.at(DT::date(t)); }
+
+ private:
+  bool one_stretch_;
+  station::factor_cursor cursor_;
+  const double* whole_file_;  // the one stretch's factors, or nullptr
+};
+
+// Keeps the samples that lie on the grid, multiplies their values by the
+// factors holding at their own time, turns their time into the grid position
+// and orders them by position; samples of one position keep their table
+// order, so that the later one is written last and stays.
+void place(std::vector<sample>& table, const grid& g, file_factors& factors) {
   const auto outside = [&](const sample& s) { return s.t < g.start || s.t > g.end; };
   table.erase(std::remove_if(table.begin(), table.end(), outside), table.end());
   bool ordered = true;
   long long last = 0;
   for (sample& s : table) {
+    const double* factor = factors.at(s.t);
+    for (int k = 0; k < ls; ++k) s.v[k] = calibrated(s.v[k], factor[k]);
     s.t = (s.t - g.start) / g.step;
     if (s.t < last) ordered = false;
     last = s.t;
@@ -59,30 +89,22 @@ void place(std::vector<sample>& table, const grid& g) {
   }
 }
 
-// A sample in its channel's unit. An "f4" channel stores a value above the
-// single-precision range as the undefined marker but one below it as negative
-// infinity; such a value is no usable sample either way.
-double calibrated(double value, double factor) {
-  const double x = value * factor;
-  return x < -static_cast<double>(UNDEF::maxValid) ? undefined_value() : x;
-}
-
 // Writes the four channels of the dataset, each in chunks of undefined
 // markers with the placed samples in them. False on a write failure.
-bool write_channels(ddf& set, const std::vector<sample>& table, int n, std::vector<double>& buf) {
+bool write_channels(ddf& set, const std::vector<sample>& table, int n,
+                    const station::channel_label (&labels)[ls], std::vector<double>& buf) {
   const double undef = undefined_value();
   for (int k = 0; k < ls; ++k) {
     const int number = k + 1;
     chan* c = set.add(number, ddf_code::f4, 0);
     if (c == nullptr) return false;
-    c->Name(chan_name[k]).Unit(chan_unit[k]);
-    const double factor = static_cast<double>(Scale[k]);
+    c->Name(labels[k].name).Unit(labels[k].unit);
     std::size_t i = 0;
     for (long long first = 0; first < n; first += chunk) {
       const int count = static_cast<int>(std::min<long long>(chunk, n - first));
       std::fill(buf.begin(), buf.begin() + count, undef);
       for (; i < table.size() && table[i].t < first + count; ++i) {
-        buf[static_cast<std::size_t>(table[i].t - first)] = calibrated(table[i].v[k], factor);
+        buf[static_cast<std::size_t>(table[i].t - first)] = table[i].v[k];
       }
       if (set.write(number, count, buf.data()) != ddf_status::ready) return false;
     }
@@ -168,8 +190,9 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const std::string
 // Writes the dataset out + base_name in full into a private folder of out
 // (made.folder); false after a failure, reported, with the folder removed.
 bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
-                   const DT::time& sampling, const std::vector<sample>& placed,
-                   std::vector<double>& buf, messages& msgs, made_dataset& made) {
+                   const DT::time& sampling, const station::dataset_texts& header,
+                   const std::vector<sample>& placed, std::vector<double>& buf, messages& msgs,
+                   made_dataset& made) {
   const std::string base = out + base_name;
   const std::string folder = make_private_folder(out);
   if (folder.empty()) {
@@ -187,13 +210,13 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
     set.Date(DT::date(g.start))
         .Sampling(sampling)
         .Length(g.n)
-        .Site(site)
-        .Latitude(latitude)
-        .Longitude(longitude)
-        .Height("")
-        .Comment(comment);
+        .Site(header.site)
+        .Latitude(header.latitude)
+        .Longitude(header.longitude)
+        .Height(header.height)
+        .Comment(header.comment);
     errno = 0;
-    if (!write_channels(set, placed, g.n, buf)) {
+    if (!write_channels(set, placed, g.n, header.channels, buf)) {
       msgs.err("Data writing error: ", base, errno != 0 ? ": " + reason(errno) : std::string(),
                '\n');
       return false;
@@ -218,7 +241,8 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
 }  // namespace
 
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, messages& msgs, made_dataset& made) {
+             const DT::time& sampling, const station::settings& station, messages& msgs,
+             made_dataset& made) {
   const std::string path = work + name;
   msgs.out("0% ..........\nReading: ", path, '\n');
   try {
@@ -228,10 +252,20 @@ bool convert(const std::string& work, const std::string& out, const std::string&
         !count_grid(sampling, table.size(), path, g, msgs)) {
       return false;
     }
+    // Every sample placed on the grid needs the factors of its time; the
+    // earliest of them is the one at the grid's start.
+    std::vector<station::factor_span> spans = station::factor_spans(station, g.start, g.end);
+    if (spans.empty()) {
+      msgs.err("QX-317 csv file ", path, " has a sample before the first calibration period (",
+               station::first_period_text(station), "): ", station::utc_text(g.start), '\n');
+      return false;
+    }
+    file_factors factors(std::move(spans));
     // Everything that needs memory is had before the dataset is created.
+    const station::dataset_texts header = header_texts(station, g.start, g.n, sampling);
     std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
-    place(table, g);
-    return write_dataset(out, dataset_name(name), g, sampling, table, buf, msgs, made);
+    place(table, g, factors);
+    return write_dataset(out, dataset_name(name), g, sampling, header, table, buf, msgs, made);
   } catch (const std::bad_alloc&) {
     msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
     return false;
@@ -255,6 +289,14 @@ bool put_in_place(made_dataset& made, messages& msgs) {
 void drop(made_dataset& made) {
   if (!made.folder.empty()) remove_private_folder(made.folder);
   made.folder.clear();
+}
+
+station::dataset_texts header_texts(const station::settings& station, const DT::date& start, int n,
+                                    const DT::time& sampling) {
+  // A header read back may hold any length and sampling: the span is held at
+  // the 64-bit limits instead of overflowing.
+  const long long span = n > 1 ? DT::sat_mul(n - 1LL, static_cast<long long>(sampling)) : 0;
+  return station::dataset_header(station, start, start + DT::time(span));
 }
 
 std::string dataset_name(const std::string& csv_name) {

@@ -6,12 +6,20 @@
 #include <string>
 
 #include "datetime/dts.h"
+#include "station/station.h"
 #include "tarvex/messages.h"
 
 namespace tarvex {
 
 // The dataset name of a CSV file: its name without the last four characters.
 std::string dataset_name(const std::string& csv_name);
+
+// The header texts of a dataset of n grid samples from start at the sampling
+// interval: those the station settings give for the time from its first to
+// its last grid position. A dataset that records others was made with other
+// settings.
+station::dataset_texts header_texts(const station::settings& station, const DT::date& start, int n,
+                                    const DT::time& sampling);
 
 // A dataset made in full in a private folder of its output folder, not yet
 // in place.
@@ -24,10 +32,13 @@ struct made_dataset {
 
 // Converts the CSV file work + name into the dataset dataset_name(name),
 // made in full in a private folder of out; put_in_place then puts it in place
-// of the old one, so that a dataset with a header is always complete. False
-// after a failure, reported in msgs; then nothing is left.
+// of the old one, so that a dataset with a header is always complete. The
+// station settings give the header texts and the factors: each sample gets
+// those holding at its own time. False after a failure, reported in msgs
+// (also a sample before the first calibration period); then nothing is left.
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, messages& msgs, made_dataset& made);
+             const DT::time& sampling, const station::settings& station, messages& msgs,
+             made_dataset& made);
 // Flushes a made dataset to disk (flush_dataset); may run beside other work.
 void flush(made_dataset& made);
 // Puts a flushed dataset in place (publish) and removes its private folder;

@@ -12,26 +12,29 @@ constexpr const char* release_date = "2026-12-15";
 constexpr std::size_t folder_count = 3;
 
 // How an option takes its value.
-enum class takes { nothing, count };
+enum class takes { nothing, count, file };
 
 // One row of the option table; a new option is one more row (and, when it
-// takes a new kind of value, one more case in apply).
+// takes a new kind of value, one more reader in parse_command_line).
 struct option_spec {
   const char* short_name;  // "-u", or nullptr
   const char* long_name;   // "--update"
   takes value;
   bool options::*flag;               // for takes::nothing
   unsigned options::*number;         // for takes::count
+  std::string options::*path;        // for takes::file
   command_line::action_kind action;  // run, or what the option asks for instead
 };
 
 constexpr option_spec table[] = {
-    {"-u", "--update", takes::nothing, &options::update, nullptr, command_line::run},
-    {"-k", "--keep-going", takes::nothing, &options::keep_going, nullptr, command_line::run},
-    {"-q", "--quiet", takes::nothing, &options::quiet, nullptr, command_line::run},
-    {"-j", "--jobs", takes::count, nullptr, &options::jobs, command_line::run},
-    {"-h", "--help", takes::nothing, nullptr, nullptr, command_line::help},
-    {nullptr, "--version", takes::nothing, nullptr, nullptr, command_line::version},
+    {"-u", "--update", takes::nothing, &options::update, nullptr, nullptr, command_line::run},
+    {"-k", "--keep-going", takes::nothing, &options::keep_going, nullptr, nullptr,
+     command_line::run},
+    {"-q", "--quiet", takes::nothing, &options::quiet, nullptr, nullptr, command_line::run},
+    {"-j", "--jobs", takes::count, nullptr, &options::jobs, nullptr, command_line::run},
+    {nullptr, "--config", takes::file, nullptr, nullptr, &options::config, command_line::run},
+    {"-h", "--help", takes::nothing, nullptr, nullptr, nullptr, command_line::help},
+    {nullptr, "--version", takes::nothing, nullptr, nullptr, nullptr, command_line::version},
 };
 
 // A whole number of 0 or more that fits an unsigned, read whole.
@@ -39,6 +42,12 @@ bool read_count(std::string_view text, unsigned& value) {
   if (text.empty()) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A file name: any text but the empty one.
+bool read_path(std::string_view text, std::string& path) {
+  path = text;
+  return !text.empty();
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
     const option_spec* spec = nullptr;
-    std::string_view attached;  // the value of "--jobs=N"
+    std::string_view attached;  // the value of "--jobs=N" or "--config=FILE"
     bool has_attached = false;
     for (const option_spec& s : table) {
       const std::string_view name = s.long_name;
@@ -82,27 +91,24 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       c.action = spec->action;
       return c;
     }
-    switch (spec->value) {
-      case takes::nothing:
-        c.opts.*(spec->flag) = true;
-        break;
-      case takes::count: {
-        std::string_view text = attached;
-        if (!has_attached) {
-          if (i + 1 == args.size()) {
-            c.action = command_line::usage_error;
-            c.error = arg + " needs a whole number of 0 or more";
-            return c;
-          }
-          text = args[++i];
-        }
-        if (!read_count(text, c.opts.*(spec->number))) {
-          c.action = command_line::usage_error;
-          c.error = arg + " needs a whole number of 0 or more, not '" + std::string(text) + "'";
-          return c;
-        }
-        break;
-      }
+    if (spec->value == takes::nothing) {
+      c.opts.*(spec->flag) = true;
+      continue;
+    }
+    const char* const wanted =
+        spec->value == takes::count ? "a whole number of 0 or more" : "a file name";
+    if (!has_attached && i + 1 == args.size()) {
+      c.action = command_line::usage_error;
+      c.error = arg + " needs " + wanted;
+      return c;
+    }
+    const std::string_view text = has_attached ? attached : std::string_view(args[++i]);
+    const bool read = spec->value == takes::count ? read_count(text, c.opts.*(spec->number))
+                                                  : read_path(text, c.opts.*(spec->path));
+    if (!read) {
+      c.action = command_line::usage_error;
+      c.error = arg + " needs " + wanted + ", not '" + std::string(text) + "'";
+      return c;
     }
   }
   if (folders.size() != folder_count) {
@@ -134,11 +140,13 @@ std::string usage() {
          "  -k, --keep-going  report a failing archive or CSV file and go on with the others\n"
          "  -q, --quiet       write only errors and one summary line\n"
          "  -j, --jobs N      run up to N extractions and conversions at once (0: one per core)\n"
+         "      --config FILE read the station settings (site, coordinates, channels,\n"
+         "                    calibration periods) from the TOML file FILE\n"
          "  -h, --help        show this text and end\n"
          "      --version     show the version and end\n"
          "  --                end of the options: every argument after it is a folder\n"
          "Exit status: 0 all done, 1 a failure (named on standard error), 2 a wrong command "
-         "line.\n";
+         "line\nor a station file with a fault.\n";
 }
 
 }  // namespace tarvex

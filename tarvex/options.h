@@ -13,6 +13,7 @@ struct options {
   bool keep_going = false;    // -k: report a failing file and go on
   bool quiet = false;         // -q: errors and one summary line only
   unsigned jobs = 1;          // -j N: extractions and conversions at once; 0: one per core
+  std::string config;         // --config FILE: the station file; "" keeps the compiled values
   std::string in, work, out;  // the three folders as given
 };
 

@@ -42,9 +42,10 @@ struct work_item {
 // The state of one run.
 class driver {
  public:
-  driver(const options& o, const std::string& in_folder, const std::string& work_folder,
-         const std::string& out_folder)
+  driver(const options& o, const station::settings& s, const std::string& in_folder,
+         const std::string& work_folder, const std::string& out_folder)
       : opts(o),
+        station(s),
         in(in_folder),
         work(work_folder),
         out(out_folder),
@@ -61,8 +62,12 @@ class driver {
   // Waits for an item and writes its messages; false when it was dropped.
   bool finish(work_item& item);
   void failed(const std::string& path);
+  // For --update: the CSV file's dataset is newer than it and records the
+  // station texts and factors of this run.
+  bool up_to_date(const std::string& csv) const;
 
   const options& opts;
+  const station::settings& station;
   const std::string in, work, out;
   const DT::time sampling{one_second};
   const bool parallel;  // conversions may start while archives are extracted
@@ -84,6 +89,11 @@ void driver::failed(const std::string& path) {
   }
 }
 
+bool driver::up_to_date(const std::string& csv) const {
+  const std::string header = out + dataset_name(csv) + iddf::ext;
+  return !csv_outdated(work + csv, header) && !header_outdated(header, station);
+}
+
 bool driver::finish(work_item& item) {
   item.ran = queue.wait(item.job);
   item.msgs.emit();
@@ -95,7 +105,7 @@ work_item& driver::start_conversion(const std::string& name, bool first) {
   work_item& c = *item;
   c.job = queue.add(
       [this, &c] {
-        c.ok = convert(work, out, c.name, sampling, c.msgs, c.made);
+        c.ok = convert(work, out, c.name, sampling, station, c.msgs, c.made);
         if (c.ok) c.flush_job = flushes.add([&c] { flush(c.made); });
       },
       first);
@@ -152,8 +162,7 @@ void driver::conversion_stage() {
       if (found != early.end()) {
         order.push_back(found->second);
         early.erase(found);
-      } else if (opts.update && extracted.count(name) == 0 &&
-                 !csv_outdated(work + name, out + dataset_name(name) + iddf::ext)) {
+      } else if (opts.update && extracted.count(name) == 0 && up_to_date(name)) {
         ++csv_current;
       } else {
         order.push_back(&start_conversion(name, false));
@@ -230,7 +239,7 @@ bool usable(const char* role, const std::string& folder, bool writable) {
 
 }  // namespace
 
-int run(const options& opts) {
+int run(const options& opts, const station::settings& station) {
   const std::string in = slash(opts.in);
   const std::string work = slash(opts.work);
   const std::string out = slash(opts.out);
@@ -251,7 +260,7 @@ int run(const options& opts) {
     m.emit();
     return status_failed;
   }
-  driver d(opts, in, work, out);
+  driver d(opts, station, in, work, out);
   return d.go();
 }
 
@@ -274,7 +283,17 @@ int run(int argc, char** argv) {
     case command_line::run:
       break;
   }
-  return run(c.opts);
+  // The station file is checked whole before any folder is looked at.
+  station::settings station;
+  if (!c.opts.config.empty()) {
+    std::string faults;
+    if (!station::load(c.opts.config, station, faults)) {
+      m.err(faults, '\n');  // a line per fault, each naming the file, line and column
+      m.emit();
+      return status_usage;
+    }
+  }
+  return run(c.opts, station);
 }
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 #ifndef TARVEX_TARVEX_RUN_H
 #define TARVEX_TARVEX_RUN_H
 
+#include "station/station.h"
 #include "tarvex/options.h"
 
 namespace tarvex {
@@ -9,11 +10,12 @@ namespace tarvex {
 // Exit statuses of a run.
 constexpr int status_done = 0;    // every file extracted and converted
 constexpr int status_failed = 1;  // a failure, named on standard error
-constexpr int status_usage = 2;   // a wrong command line
+constexpr int status_usage = 2;   // a wrong command line, or a station file with a fault
 
 // A run over three checked folders: locks WORK and OUTPUT, extracts the
-// archives, converts the CSV files. Returns the exit status.
-int run(const options& opts);
+// archives, converts the CSV files with the station settings. Returns the
+// exit status.
+int run(const options& opts, const station::settings& station);
 
 // The whole program: arguments as main gets them; returns the exit status.
 int run(int argc, char** argv);

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "dataset/ddf.h"
+#include "tarvex/channels.h"
+#include "tarvex/convert.h"
+
 namespace tarvex {
 namespace {
 
@@ -36,6 +40,24 @@ bool archive_outdated(const std::string& archive, const std::string& csv,
 
 bool csv_outdated(const std::string& csv, const std::string& header) {
   return older_than(header, csv);
+}
+
+bool header_outdated(const std::string& header, const station::settings& station) {
+  iddf set;
+  if (!set.open(header) || set.Channels() != ls) return true;
+  station::dataset_texts recorded;
+  recorded.site = set.site;
+  recorded.latitude = set.latitude;
+  recorded.longitude = set.longitude;
+  recorded.height = set.height;
+  recorded.comment = set.comment;
+  for (int k = 0; k < ls; ++k) {
+    const int i = set.lchan(k + 1);
+    if (i < 0) return true;
+    recorded.channels[k] = {set.chans[static_cast<std::size_t>(i)]->name,
+                            set.chans[static_cast<std::size_t>(i)]->unit};
+  }
+  return recorded != header_texts(station, set.date, set.length, set.sampling);
 }
 
 }  // namespace tarvex

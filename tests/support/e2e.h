@@ -52,6 +52,24 @@ inline bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// The five files of dataset <out><base>, header first; "<missing>" for one
+// that is not there.
+inline std::vector<std::string> dataset(const std::string& out, const std::string& base) {
+  std::vector<std::string> files;
+  for (const char* ext : {".ddf", ".1", ".2", ".3", ".4"}) {
+    const std::string path = out + base + ext;
+    files.push_back(exists(path) ? read_file(path) : "<missing>");
+  }
+  return files;
+}
+
+// The modification time of a file in nanoseconds; -1 when it has none.
+inline long long mtime_ns(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 // Names in a folder, sorted.
 inline std::vector<std::string> names(const std::string& folder) {
   std::vector<std::string> v;

@@ -22,6 +22,7 @@
 
 namespace {
 
+using e2e::dataset;
 using e2e::exists;
 using e2e::names;
 using e2e::read_file;
@@ -68,17 +69,6 @@ struct days_dir : tmp_dir {
     return options;
   }
 };
-
-// The five files of dataset <out><base>, header first; "<missing>" for one
-// that is not there.
-std::vector<std::string> dataset(const std::string& out, const std::string& base) {
-  std::vector<std::string> files;
-  for (const char* ext : {".ddf", ".1", ".2", ".3", ".4"}) {
-    const std::string path = out + base + ext;
-    files.push_back(exists(path) ? read_file(path) : "<missing>");
-  }
-  return files;
-}
 
 // Every dataset of a clean sequential run over the same archives, by base name.
 std::map<std::string, std::vector<std::string>> clean_datasets(int days, int seconds) {

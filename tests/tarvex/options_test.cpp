@@ -19,41 +19,53 @@ TEST(ParseCommandLine, OptionTable) {
     bool update, keep_going, quiet;    // the flags, for run
     unsigned jobs;                     // for run
     std::vector<std::string> folders;  // in, work, out, for run
+    std::string config;                // the station file, for run
   };
   const std::vector<std::string> iwo = {"i", "w", "o"};
   const auto run = command_line::run;
   const auto bad = command_line::usage_error;
   // clang-format off
   const row rows[] = {
-      {{"i", "w", "o"}, run, false, false, false, 1, iwo},
-      {{"-u", "i", "w", "o"}, run, true, false, false, 1, iwo},
-      {{"i", "--update", "w", "o"}, run, true, false, false, 1, iwo},
-      {{"-k", "--quiet", "i", "w", "o"}, run, false, true, true, 1, iwo},
-      {{"--keep-going", "-q", "i", "w", "o", "-u"}, run, true, true, true, 1, iwo},
-      {{"-j", "4", "i", "w", "o"}, run, false, false, false, 4, iwo},
-      {{"--jobs", "0", "i", "w", "o"}, run, false, false, false, 0, iwo},
-      {{"--jobs=3", "i", "w", "o"}, run, false, false, false, 3, iwo},
-      {{"i", "w", "o", "-j", "2"}, run, false, false, false, 2, iwo},
+      {{"i", "w", "o"}, run, false, false, false, 1, iwo, ""},
+      {{"-u", "i", "w", "o"}, run, true, false, false, 1, iwo, ""},
+      {{"i", "--update", "w", "o"}, run, true, false, false, 1, iwo, ""},
+      {{"-k", "--quiet", "i", "w", "o"}, run, false, true, true, 1, iwo, ""},
+      {{"--keep-going", "-q", "i", "w", "o", "-u"}, run, true, true, true, 1, iwo, ""},
+      {{"-j", "4", "i", "w", "o"}, run, false, false, false, 4, iwo, ""},
+      {{"--jobs", "0", "i", "w", "o"}, run, false, false, false, 0, iwo, ""},
+      {{"--jobs=3", "i", "w", "o"}, run, false, false, false, 3, iwo, ""},
+      {{"i", "w", "o", "-j", "2"}, run, false, false, false, 2, iwo, ""},
       // Words that are no option are folders, dashes and all.
-      {{"-in", "-work", "-out"}, run, false, false, false, 1, {"-in", "-work", "-out"}},
-      {{"-uk", "--jobs2", "-"}, run, false, false, false, 1, {"-uk", "--jobs2", "-"}},
-      {{"--", "-u", "-j", "--help"}, run, false, false, false, 1, {"-u", "-j", "--help"}},
-      {{"-q", "--", "i", "w", "o"}, run, false, false, true, 1, iwo},
-      {{"-h"}, command_line::help, false, false, false, 1, {}},
-      {{"i", "--help", "-j"}, command_line::help, false, false, false, 1, {}},
-      {{"--version"}, command_line::version, false, false, false, 1, {}},
-      {{}, bad, false, false, false, 1, {}},
-      {{"i", "w"}, bad, false, false, false, 1, {}},
-      {{"i", "w", "o", "x"}, bad, false, false, false, 1, {}},
-      {{"-u", "i", "w"}, bad, false, false, false, 1, {}},
-      {{"i", "w", "o", "-j"}, bad, false, false, false, 1, {}},
-      {{"-j", "x", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"-j", "-1", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"-j", "2x", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"-j", "", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"--jobs=", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"-j", "99999999999", "i", "w", "o"}, bad, false, false, false, 1, {}},
-      {{"--", "i", "w"}, bad, false, false, false, 1, {}},
+      {{"-in", "-work", "-out"}, run, false, false, false, 1, {"-in", "-work", "-out"}, ""},
+      {{"-uk", "--jobs2", "-"}, run, false, false, false, 1, {"-uk", "--jobs2", "-"}, ""},
+      {{"--", "-u", "-j", "--help"}, run, false, false, false, 1, {"-u", "-j", "--help"}, ""},
+      {{"-q", "--", "i", "w", "o"}, run, false, false, true, 1, iwo, ""},
+      {{"-h"}, command_line::help, false, false, false, 1, {}, ""},
+      {{"i", "--help", "-j"}, command_line::help, false, false, false, 1, {}, ""},
+      {{"--version"}, command_line::version, false, false, false, 1, {}, ""},
+      {{}, bad, false, false, false, 1, {}, ""},
+      {{"i", "w"}, bad, false, false, false, 1, {}, ""},
+      {{"i", "w", "o", "x"}, bad, false, false, false, 1, {}, ""},
+      {{"-u", "i", "w"}, bad, false, false, false, 1, {}, ""},
+      {{"i", "w", "o", "-j"}, bad, false, false, false, 1, {}, ""},
+      {{"-j", "x", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"-j", "-1", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"-j", "2x", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"-j", "", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"--jobs=", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"-j", "99999999999", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"--", "i", "w"}, bad, false, false, false, 1, {}, ""},
+      // The station file: the next word or the text after '=', whatever it looks like.
+      {{"--config", "s.toml", "i", "w", "o"}, run, false, false, false, 1, iwo, "s.toml"},
+      {{"i", "w", "--config=s.toml", "o"}, run, false, false, false, 1, iwo, "s.toml"},
+      {{"--config", "-u", "i", "w", "o"}, run, false, false, false, 1, iwo, "-u"},
+      {{"--config=a=b", "-k", "i", "w", "o"}, run, false, true, false, 1, iwo, "a=b"},
+      {{"--config", "a", "--config", "b", "i", "w", "o"}, run, false, false, false, 1, iwo, "b"},
+      {{"--", "--config", "w", "o"}, run, false, false, false, 1, {"--config", "w", "o"}, ""},
+      {{"i", "w", "o", "--config"}, bad, false, false, false, 1, {}, ""},
+      {{"--config=", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"--config", "", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"--configs", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},  // four folders
   };
   // clang-format on
   for (const row& r : rows) {
@@ -69,6 +81,7 @@ TEST(ParseCommandLine, OptionTable) {
     EXPECT_EQ(c.opts.quiet, r.quiet);
     EXPECT_EQ(c.opts.jobs, r.jobs);
     EXPECT_EQ((std::vector<std::string>{c.opts.in, c.opts.work, c.opts.out}), r.folders);
+    EXPECT_EQ(c.opts.config, r.config);
   }
 }
 
@@ -76,7 +89,7 @@ TEST(ParseCommandLine, OptionTable) {
 TEST(ParseCommandLine, UsageNamesEveryOption) {
   const std::string text = tarvex::usage();
   for (const char* word : {"-u, --update", "-k, --keep-going", "-q, --quiet", "-j, --jobs N",
-                           "-h, --help", "--version", "INPUT WORK OUTPUT"}) {
+                           "--config FILE", "-h, --help", "--version", "INPUT WORK OUTPUT"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(text.find(word), std::string::npos);
   }
