@@ -16,8 +16,8 @@
 #include "ddfinfo/summary.h"
 #include "station/station.h"
 
-#ifndef DDFINFO_VERSION
-#error "DDFINFO_VERSION is set by the build"
+#ifndef TARVEX_VERSION
+#error "TARVEX_VERSION is set by the build"
 #endif
 
 namespace ddfinfo {
@@ -164,7 +164,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::printf("ddfinfo %s\n", DDFINFO_VERSION);
+    std::printf("ddfinfo, ver. %s - looks into ddf datasets and exports them\n", TARVEX_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (!o.config.empty()) {

@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <string_view>
 
+#ifndef TARVEX_VERSION
+#error "TARVEX_VERSION is set by the build"
+#endif
+
 namespace tarvex {
 namespace {
 
-constexpr const char* version_text = "1.0.0";
-constexpr const char* release_date = "2026-12-15";
+constexpr const char* version_text = TARVEX_VERSION;
+constexpr const char* release_date = "2022-01-26";
 constexpr std::size_t folder_count = 3;
 
 // How an option takes its value.
@@ -123,18 +127,23 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string version_line() {
-  return std::string("tarvex, ver. ") + version_text + " (" + release_date +
-         ") - QX-317 magnetometer archives to ddf datasets\n";
+  return std::string("tarvex, ver. ") + version_text +
+         " - QX-317 magnetometer archives to ddf datasets\n";
 }
 
 std::string usage() {
-  return "Usage: tarvex [OPTION]... INPUT WORK OUTPUT\n"
-         "Extracts every ZIP archive of INPUT into WORK and converts each CSV file of\n"
-         "WORK into a ddf dataset in OUTPUT.\n"
-         "Example: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
-         "  INPUT  - input folder\n"
-         "  WORK   - folder for unziped csv files\n"
-         "  OUTPUT - output ddf folder\n"
+  // The start-up text comes first, as it always has, so that what reads it
+  // still finds it; the options follow.
+  return version_line() +
+         "Extracts every ZIP archive of the input folder and converts each CSV file.\n"
+         "Last modification: " +
+         release_date +
+         "\n\n"
+         "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
+         "  /home/mag/zip/ - input folder\n"
+         "  /home/mag/csv/ - folder for unziped csv files\n"
+         "  /home/mag/ddf/ - output ddf folder\n"
+         "In full: tarvex [OPTION]... INPUT WORK OUTPUT\n"
          "Options:\n"
          "  -u, --update      extract and convert only what is missing or changed\n"
          "  -k, --keep-going  report a failing archive or CSV file and go on with the others\n"

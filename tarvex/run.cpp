@@ -277,7 +277,7 @@ int run(int argc, char** argv) {
       m.emit();
       return status_done;
     case command_line::usage_error:
-      m.err("tarvex: ", c.error, "\n", usage());
+      m.err(usage(), "tarvex: ", c.error, "\n");
       m.emit();
       return status_usage;
     case command_line::run:

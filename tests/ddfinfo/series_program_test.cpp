@@ -242,7 +242,7 @@ TEST_F(SeriesProgram, RefusalsAndVersion) {
   EXPECT_FALSE(e2e::exists(csv));
   r = ddfinfo(t, {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "ddfinfo 1.0.0\n");
+  EXPECT_EQ(r.out, "ddfinfo, ver. 1.0.0 - looks into ddf datasets and exports them\n");
 }
 
 // A data file that cannot be read: the export is written with its samples

@@ -99,11 +99,21 @@ TEST(TarvexRun, WrongArgumentCountPrintsUsageWithStatus2) {
     const result res = e2e::tarvex(t, args);
     EXPECT_EQ(res.status, 2);  // a wrong call is a failure, not a normal end
     EXPECT_EQ(res.out, "");
-    EXPECT_EQ(res.err.rfind("tarvex: three folders expected, " + std::to_string(r.args.size()) +
-                                " given\nUsage: tarvex [OPTION]... INPUT WORK OUTPUT\n",
+    // The start-up text as it has always been, then the options, then the reason.
+    EXPECT_EQ(res.err.rfind("tarvex, ver. 1.0.0 - QX-317 magnetometer archives to ddf datasets\n"
+                            "Extracts every ZIP archive of the input folder and converts each "
+                            "CSV file.\nLast modification: 2022-01-26\n\n"
+                            "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
+                            "  /home/mag/zip/ - input folder\n"
+                            "  /home/mag/csv/ - folder for unziped csv files\n"
+                            "  /home/mag/ddf/ - output ddf folder\n"
+                            "In full: tarvex [OPTION]... INPUT WORK OUTPUT\n",
                             0),
               0u)
         << res.err;
+    const std::string reason =
+        "tarvex: three folders expected, " + std::to_string(r.args.size()) + " given\n";
+    EXPECT_EQ(res.err.substr(res.err.size() - std::min(res.err.size(), reason.size())), reason);
     EXPECT_TRUE(names(t.work()).empty());
     EXPECT_TRUE(names(t.out()).empty());
   }

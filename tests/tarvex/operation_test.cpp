@@ -345,7 +345,8 @@ TEST(TarvexOperation, HelpVersionAndNoQuestions) {
   days_dir t(0, 0);
   const result help = e2e::tarvex(t, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tarvex [OPTION]... INPUT WORK OUTPUT\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("tarvex, ver. 1.0.0 - ", 0), 0u);
+  EXPECT_NE(help.out.find("In full: tarvex [OPTION]... INPUT WORK OUTPUT\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const result version = e2e::tarvex(t, {"--version"});
   EXPECT_EQ(version.status, 0);
