@@ -27,6 +27,15 @@ timed() {
   echo $((t1 - t0))
 }
 
+# peak_rss_kb ROW PROGRAM ARG...: one run's peak resident kilobytes ("Maximum resident set size"
+# of /usr/bin/time -v), output discarded; notes a failure
+peak_rss_kb() {
+  local row=$1
+  shift
+  /usr/bin/time -v -o time.txt "$@" </dev/null >/dev/null 2>&1 || note "$row: $* ended with a failure"
+  awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
+}
+
 # ratio A B: "A/Bx", or n/a when B is 0
 ratio() { calc "($2) ? sprintf(\"%.2fx\", ($1) / ($2)) : \"n/a\""; }
 # verdict ROW EXPR: met or MISSED, or INVALID when a run of that row failed

@@ -145,9 +145,10 @@ echo "4/8 peak memory ..."
 # peak_kb DIR ROW: peak resident kilobytes of tarvex converting the CSV files of DIR
 peak_kb() {
   rm -rf out && mkdir out
-  /usr/bin/time -v -o time.txt "$tarvex" empty/ "$1/" out/ </dev/null >/dev/null 2>&1 || true
+  local kb
+  kb=$(peak_rss_kb "$2" "$tarvex" empty/ "$1/" out/)
   check_out out 1 "$2"
-  awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
+  echo "$kb"
 }
 rss1=$(peak_kb csv1 row4)
 rss7=$(peak_kb csv7 row4)

@@ -42,15 +42,9 @@ series_rows() {
   summary_us=$(median "${summary[@]}")
   [ "$(wc -l <week.min)" -eq $((15 + 7 * 1440)) ] || note "row11: week.min has not 7 days of minutes"
 
-  # peak_svg_kb ARG...: peak resident kilobytes of ddfinfo --svg over the datasets
-  peak_svg_kb() {
-    /usr/bin/time -v -o time.txt "$ddfinfo" --svg picture.svg "$@" </dev/null >/dev/null 2>&1 ||
-      note "row12: ddfinfo --svg ended with a failure"
-    awk -F': ' '/Maximum resident set size/ {print $2}' time.txt
-  }
   local rss1 rss30
-  rss1=$(peak_svg_kb "${all[0]}")
-  rss30=$(peak_svg_kb "${all[@]}")
+  rss1=$(peak_rss_kb row12 "$ddfinfo" --svg picture.svg "${all[0]}")
+  rss30=$(peak_rss_kb row12 "$ddfinfo" --svg picture.svg "${all[@]}")
   : "${rss1:=0}" "${rss30:=0}"
 
   # shellcheck disable=SC2059

@@ -8,12 +8,6 @@ namespace ddfinfo {
 
 namespace {
 
-// floor(a / b), b above 0.
-long long floor_div(long long a, long long b) {
-  const long long q = a / b;
-  return q * b > a ? q - 1 : q;
-}
-
 struct day_count {
   long long defined = 0;
   long long gaps = 0;
@@ -55,18 +49,14 @@ std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>&
   emit();
 
   std::vector<day_count> counts(nc);
-  long long day_no = floor_div(start, day);  // the day of the samples being counted
-  long long day_first = 0;                   // index of its first sample in the series
-  // Index of the first sample of the next day.
-  auto next_day = [&](long long d) {
-    const long long t = (d + 1) * day - start;
-    return t <= 0 ? 0 : (t + step - 1) / step;
-  };
+  long long day_no = start / day;  // the day of the samples being counted
+  long long day_first = 0;         // index of its first sample in the series
+  // Index of the first sample of the day after d (d is not before the start's day).
+  auto next_day = [&](long long d) { return ((d + 1) * day - start + step - 1) / step; };
   long long boundary = next_day(day_no);
   auto finish_day = [&](long long end) {
     char date[DT::iso_text_size];
-    DT::iso_text(date, DT::date(day_no * day), 0);
-    date[10] = '\0';
+    date_text(date, DT::date(day_no * day));
     cell(0, date);
     for (std::size_t k = 0; k < nc; ++k) {
       cell(2 * k + 1, percent_text(counts[k].defined, end - day_first));
@@ -82,7 +72,7 @@ std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>&
       const long long index = g.first() + i;
       if (index >= boundary) {
         finish_day(index);
-        day_no = floor_div(start + index * step, day);
+        day_no = (start + index * step) / day;
         day_first = index;
         boundary = next_day(day_no);
       }

@@ -1,6 +1,5 @@
 #include "ddfinfo/ddf_export.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,16 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ddfinfo/export_file.h"
+
 namespace ddfinfo {
 
 namespace {
-
-// The same file, whatever the paths.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 // Creates the dataset `base` with the header values and the channels of the
 // series; "" or why not. stored: the samples each channel holds already (0
@@ -79,8 +73,7 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   std::vector<std::string> targets = {base + iddf::ext};
   for (const channel_info& c : s.channels) targets.push_back(data_file(base, c.number));
   for (const std::string& t : targets)
-    for (const std::string& f : s.files)
-      if (same_file(t, f)) return t + " is a file of a source dataset";
+    if (is_one_of(t, s.files)) return t + " is a file of a source dataset";
 
   std::string comment = s.comment;
   if (s.filter_minutes && comment.find(filtered_minute_mark) == std::string::npos)

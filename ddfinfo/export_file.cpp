@@ -8,10 +8,9 @@
 
 namespace ddfinfo {
 
-namespace {
-
-// True when target is one of the files.
-bool is_one_of(const std::vector<std::string>& files, const struct stat& target) {
+bool is_one_of(const std::string& path, const std::vector<std::string>& files) {
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return false;
   for (const std::string& f : files) {
     struct stat st;
     if (::stat(f.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
@@ -20,13 +19,11 @@ bool is_one_of(const std::vector<std::string>& files, const struct stat& target)
   return false;
 }
 
-}  // namespace
-
 std::string export_to(const std::string& path, const std::vector<std::string>& keep,
                       const std::function<std::string(std::FILE*)>& write) {
+  if (is_one_of(path, keep)) return "it is a file of a source dataset";
   struct stat st;
   const bool there = ::stat(path.c_str(), &st) == 0;
-  if (there && is_one_of(keep, st)) return "it is a file of a source dataset";
   if (there && !S_ISREG(st.st_mode)) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return std::strerror(errno);

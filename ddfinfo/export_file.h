@@ -12,6 +12,10 @@
 
 namespace ddfinfo {
 
+// True when path names one of the files (the same file, whatever the paths).
+// False when path cannot be examined.
+bool is_one_of(const std::string& path, const std::vector<std::string>& files);
+
 // Writes an export to path with write, which returns "" or why it wrote
 // nothing. A regular file (or a new one) is written under a temporary name
 // beside it and renamed into place only when complete, so a failed export

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "datetime/ascii.h"
+#include "ddfinfo/texts.h"
 
 namespace ddfinfo {
 
@@ -126,23 +127,6 @@ std::string coordinate(const std::string& text, bool east) {
   return buf;
 }
 
-// A whole number of milliseconds as seconds, the shortest decimal text: "60", "0.5".
-std::string seconds_text(long long ms) {
-  std::string s = std::to_string(ms / 1000);
-  long long frac = ms % 1000;
-  if (frac != 0) {
-    int digits = 3;
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --digits;
-    }
-    char buf[8];
-    std::snprintf(buf, sizeof buf, ".%0*lld", digits, frac);
-    s += buf;
-  }
-  return s;
-}
-
 std::string interval_type(long long ms) {
   if (ms % 60000 == 0) return std::to_string(ms / 60000) + "-minute (instantaneous)";
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + "-second (instantaneous)";
@@ -234,8 +218,11 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   std::fill(holder, holder + 8, -1);
   bool any = false;
   const int channels = static_cast<int>(s.channels.size());
+  std::vector<std::string> names;  // the channel names, trimmed
+  names.reserve(s.channels.size());
   for (int k = 0; k < channels; ++k) {
-    const std::string name = trim(s.channels[static_cast<std::size_t>(k)].name);
+    names.push_back(trim(s.channels[static_cast<std::size_t>(k)].name));
+    const std::string& name = names.back();
     if (name.size() != 1) continue;
     const char* p = std::strchr(elements, ascii::to_upper(name[0]));
     if (p == nullptr || *p == '\0') continue;
@@ -263,7 +250,7 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   std::string left_out;
   for (int k = 0; k < channels; ++k) {
     if (std::find(column_of, column_of + 4, k) != column_of + 4) continue;
-    const std::string name = trim(s.channels[static_cast<std::size_t>(k)].name);
+    const std::string& name = names[static_cast<std::size_t>(k)];
     left_out += left_out.empty() ? "Channels not exported: " : ", ";
     left_out += name.empty() ? "(no name)" : name;
   }
@@ -279,7 +266,7 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   header_record(head, "Elevation", trim(s.height));
   header_record(head, "Reported", reported);
   header_record(head, "Sensor Orientation", orientation);
-  header_record(head, "Digital Sampling", seconds_text(digital / 1000) + " second");
+  header_record(head, "Digital Sampling", seconds_text(digital) + " second");
   header_record(head, "Data Interval Type",
                 s.filtered && ms == 60000 ? filtered_minute_type : interval_type(ms));
   header_record(head, "Data Type", "Variation");

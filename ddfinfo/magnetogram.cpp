@@ -43,7 +43,8 @@ struct channel_picture {
   long long defined = 0;  // defined samples
   long long gaps = 0;     // runs of undefined samples
   long long missing = 0;  // undefined samples
-  value_scale scale;      // the default value scale
+  bool scaled = true;     // the panel is drawn on the default scale
+  value_scale scale;      // the default value scale; fed only when scaled
 };
 
 // Marks the undefined run [first, end) on the channel's gap bands: at least a
@@ -65,11 +66,17 @@ void add_band(channel_picture& p, long long first, long long end, long long n) {
     p.bands.emplace_back(x0, x1);
 }
 
-std::vector<channel_picture> scan(const series& ser, int ncols, std::vector<read_fault>& faults) {
+// fixed: per channel its given value scale, or nullptr.
+std::vector<channel_picture> scan(const series& ser, int ncols,
+                                  const std::vector<const value_range*>& fixed,
+                                  std::vector<read_fault>& faults) {
   const int k = static_cast<int>(ser.channels.size());
   const long long n = ser.length;
   std::vector<channel_picture> pics(static_cast<std::size_t>(k));
-  for (channel_picture& p : pics) p.columns.resize(static_cast<std::size_t>(ncols));
+  for (std::size_t c = 0; c < pics.size(); ++c) {
+    pics[c].columns.resize(static_cast<std::size_t>(ncols));
+    pics[c].scaled = fixed[c] == nullptr;
+  }
   series_reader g(ser);
   while (g.next()) {
     for (int c = 0; c < k; ++c) {
@@ -96,7 +103,7 @@ std::vector<channel_picture> scan(const series& ser, int ncols, std::vector<read
           col.hi = v[j];
           col.ihi = i;
         }
-        p.scale.add(v[j]);
+        if (p.scaled) p.scale.add(v[j]);
         ++p.defined;
       }
     }
@@ -107,11 +114,11 @@ std::vector<channel_picture> scan(const series& ser, int ncols, std::vector<read
   return pics;
 }
 
-// The second pass of the value scales that need one.
+// The second pass of the default value scales that need one.
 void refine_scales(const series& ser, std::vector<channel_picture>& pics) {
   std::vector<int> which;
   for (std::size_t c = 0; c < pics.size(); ++c)
-    if (pics[c].scale.needs_second_pass()) which.push_back(static_cast<int>(c));
+    if (pics[c].scaled && pics[c].scale.needs_second_pass()) which.push_back(static_cast<int>(c));
   if (which.empty()) return;
   series_reader g(ser);
   while (g.next())
@@ -161,12 +168,7 @@ void draw_panel(std::string& out, const channel_info& ch, const channel_picture&
   put(out, "<g class=\"panel\">\n");
   // The label above the plot: "X [nT]", and on the right what is missing.
   putf(out, "<text class=\"n\" x=\"%d\" y=\"%d\">", left, y - 8);
-  put_escaped(out, ch.name);
-  if (!ch.unit.empty()) {
-    put(out, " [");
-    put_escaped(out, ch.unit);
-    put(out, "]");
-  }
+  put_escaped(out, label(ch.name, ch.unit));
   put(out, "</text>\n");
   if (p.gaps == 0)
     putf(out, "<text class=\"r\" x=\"%d\" y=\"%d\">complete</text>\n", left + plot_width, y - 8);
@@ -322,7 +324,7 @@ void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>
 
   // The title: the site, the file and the time range; below it the sampling.
   const int dec = decimals(ser);
-  char from[40], to[40];
+  char from[DT::iso_text_size], to[DT::iso_text_size];
   DT::iso_text(from, point(ser, 0), dec);
   DT::iso_text(to, point(ser, n > 0 ? n - 1 : 0), dec);
   putf(s, "<text class=\"t\" x=\"%d\" y=\"34\">", left);
@@ -378,16 +380,17 @@ void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>
       a.span = n;
       a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
     }
+    // The value scale given for each channel (the last one that names it), or nullptr.
+    std::vector<const value_range*> fixed(static_cast<std::size_t>(k), nullptr);
+    for (std::size_t c = 0; c < fixed.size(); ++c)
+      for (const value_range& r : ranges)
+        if (r.channel == ser.channels[c].name) fixed[c] = &r;
     const int ncols = static_cast<int>(std::min<long long>(plot_width, n));
-    std::vector<channel_picture> pics = scan(ser, ncols, faults);
+    std::vector<channel_picture> pics = scan(ser, ncols, fixed, faults);
     refine_scales(ser, pics);
     for (int c = 0; c < k; ++c) {
-      const channel_info& ch = ser.channels[static_cast<std::size_t>(c)];
-      const value_range* fixed = nullptr;
-      for (const value_range& r : ranges)
-        if (r.channel == ch.name) fixed = &r;
-      draw_panel(s, ch, pics[static_cast<std::size_t>(c)], a, top + c * panel_step, n, c == k - 1,
-                 fixed);
+      const auto i = static_cast<std::size_t>(c);
+      draw_panel(s, ser.channels[i], pics[i], a, top + c * panel_step, n, c == k - 1, fixed[i]);
     }
     draw_time_labels(s, a, top + (k - 1) * panel_step + plot_height);
   }

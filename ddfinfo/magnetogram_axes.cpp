@@ -98,18 +98,14 @@ namespace {
 // The text of a time tick: "hh:mm", with seconds and decimals as the step
 // needs them, or the date for steps of a day and more.
 int time_label(char* out, long long t, long long step) {
-  char iso[40];
+  if (step >= day) return date_text(out, DT::date(t));
+  char iso[DT::iso_text_size];
   int decimals = 0;
   for (long long s = step; s < second && decimals < 6; s *= 10) ++decimals;
   const int n = DT::iso_text(iso, DT::date(t), decimals);
   if (n == 0) {
     out[0] = '\0';
     return 0;
-  }
-  if (step >= day) {
-    std::memcpy(out, iso, 10);
-    out[10] = '\0';
-    return 10;
   }
   const int len = step >= 60 * second ? 5 : n - 11;
   std::memcpy(out, iso + 11, static_cast<std::size_t>(len));
@@ -174,12 +170,11 @@ void draw_time_labels(std::string& out, const axis& a, int y) {
     putf(out, "\" y=\"%d\">%s</text>\n", y + 18, text);
     // The date under the first labelled tick and under every midnight.
     if (a.timed && a.step < day && (midnight || last_date < -1e8) && x - last_date > 90) {
-      char iso[40];
-      DT::iso_text(iso, DT::date(v), 0);
-      iso[10] = '\0';
+      char date[DT::iso_text_size];
+      date_text(date, DT::date(v));
       put(out, "<text class=\"x\" x=\"");
       put_tenths(out, tenths(x));
-      putf(out, "\" y=\"%d\">%s</text>\n", y + 32, iso);
+      putf(out, "\" y=\"%d\">%s</text>\n", y + 32, date);
       last_date = x;
     }
   }

@@ -44,7 +44,6 @@ void take_first(series& s, const std::string& name, const iddf& d) {
   s.comment = d.comment;
   s.start = d.date;
   s.sampling = d.sampling;
-  s.source_sampling = d.sampling;
   for (const auto& c : d.chans) s.channels.push_back({c->channel, c->name, c->unit, c->code});
   s.filtered = s.sampling == DT::time(minute) && has_line(s.comment, filtered_minute_mark);
   s.digital_sampling = s.filtered ? DT::time(second) : s.sampling;

@@ -58,10 +58,9 @@ struct series {
   long long length;   // indices
   std::vector<channel_info> channels;
   // The datasets in the order given: where they overlap, the defined value
-  // of the later one wins. Their offsets count steps of source_sampling from
-  // the time of index 0.
+  // of the later one wins. Their offsets count steps of the datasets' own
+  // sampling (one second when filter_minutes) from the time of index 0.
   std::vector<source> sources;
-  DT::time source_sampling;  // the datasets' sampling
   // The values are one-minute values filtered from the sources' one-second
   // samples: index i is the minute centred on source index 60 i.
   bool filter_minutes = false;

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ddfinfo/magnetogram_axes.h"
+#include "ddfinfo/texts.h"
 
 namespace ddfinfo::detail {
 
@@ -80,15 +80,7 @@ void put_span(std::string& out, long long us) {
     out += '-';
     us = us == LLONG_MIN ? LLONG_MAX : -us;
   }
-  putf(out, "%lld", us / second);
-  if (us % second != 0) {
-    char frac[8];
-    std::snprintf(frac, sizeof frac, "%06lld", us % second);
-    int len = 6;
-    while (frac[len - 1] == '0') --len;
-    out += '.';
-    out.append(frac, static_cast<std::size_t>(len));
-  }
+  out += seconds_text(us);
   out += " s";
 }
 

@@ -30,6 +30,26 @@ std::string percent_text(long long defined, long long length) {
   return buf;
 }
 
+std::string seconds_text(long long us) {
+  const long long per_second = 1000000;
+  std::string text = std::to_string(us / per_second);
+  if (us % per_second != 0) {
+    char frac[8];
+    std::snprintf(frac, sizeof frac, "%06lld", us % per_second);
+    int len = 6;
+    while (frac[len - 1] == '0') --len;
+    text += '.';
+    text.append(frac, static_cast<std::size_t>(len));
+  }
+  return text;
+}
+
+int date_text(char* out, const DT::date& t) {
+  if (DT::iso_text(out, t, 0) == 0) return 0;
+  out[10] = '\0';
+  return 10;
+}
+
 std::string time_or(const DT::date& t, int decimals, const char* none) {
   char buf[DT::iso_text_size];
   return DT::iso_text(buf, t, decimals) > 0 ? std::string(buf) : std::string(none);

@@ -25,6 +25,15 @@ std::string label(const std::string& name, const std::string& unit);
 // few, "-" of nothing.
 std::string percent_text(long long defined, long long length);
 
+// A span of whole microseconds, not negative, as seconds in the shortest
+// decimal text: "60", "0.5", "0.000001".
+std::string seconds_text(long long us);
+
+// Writes the date of a point, "YYYY-MM-DD", and a closing NUL into out,
+// which holds at least DT::iso_text_size bytes; returns the length. An
+// undefined point gives "" (length 0).
+int date_text(char* out, const DT::date& t);
+
 // The ISO text of a point with the given decimals, or `none` when it is undefined.
 std::string time_or(const DT::date& t, int decimals, const char* none);
 

@@ -74,7 +74,7 @@ std::vector<factor_span> factor_spans(const settings& s, const DT::date& first,
   return spans;
 }
 
-const double* factor_cursor::at(const DT::date& t) {
+const double* factor_cursor::seek(const DT::date& t) {
   if (!(spans_[current_].from <= t)) {
     // Back in time: the last stretch before the current one that starts at or before t.
     const auto after = std::upper_bound(

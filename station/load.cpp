@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datetime/ascii.h"
 #include "station/station.h"
 #include "station/texts.h"
 
@@ -82,8 +83,12 @@ bool has_loose_blanks(std::string_view text) {
          text.find("  ") != std::string_view::npos;
 }
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+// The index of a channel key among the first n keys of detail::channel_key
+// (X, Y, Z, T); n when it is none of them.
+int channel_index(std::string_view key, int n) {
+  int k = 0;
+  while (k < n && key != detail::channel_key[k]) ++k;
+  return k;
 }
 
 // A number of the file: its value and its header text.
@@ -228,8 +233,8 @@ class reader {
     if (!text(value, path, false, code)) return;
     bool letters = code.size() == iaga_code_length;
     for (char& c : code) {
-      letters = letters && is_ascii_letter(c);
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      letters = letters && ascii::is_alpha(c);
+      c = ascii::to_upper(c);
     }
     if (!letters) {
       fail(value.source(),
@@ -243,8 +248,7 @@ class reader {
     const toml::table* t = table_of(node, "channels");
     if (t == nullptr) return;
     for (auto&& [key, value] : *t) {
-      int k = 0;
-      while (k < channel_count && key.str() != detail::channel_key[k]) ++k;
+      const int k = channel_index(key.str(), channel_count);
       if (k == channel_count) {
         unknown(key, "[channels] (the channels are X, Y, Z and T)");
         continue;
@@ -297,7 +301,7 @@ class reader {
     const toml::table* t = table_of(element, "calibration");
     if (t == nullptr) return false;
     bool sound = true;
-    bool given[channel_count] = {};  // X, Y, Z
+    bool given[calibrated_count] = {};  // X, Y, Z
     for (auto&& [key, value] : *t) {
       const std::string path = "calibration." + std::string(key.str());
       if (key == "from") {
@@ -305,8 +309,7 @@ class reader {
         sound = moment(value, path, p.from) && sound;
         continue;
       }
-      int k = 0;
-      while (k < calibrated_count && key.str() != detail::channel_key[k]) ++k;
+      const int k = channel_index(key.str(), calibrated_count);
       if (k == calibrated_count) {
         unknown(key, "[[calibration]]");
         sound = false;

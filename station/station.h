@@ -131,19 +131,25 @@ std::vector<factor_span> factor_spans(const settings& s, const DT::date& first,
 
 // Hands out the factors of sample times by walking the stretches of
 // factor_spans: constant time per sample while the times do not decrease (the
-// usual order of a file), a binary search when a time goes back.
+// usual order of a file), a binary search when a time goes back. A file that
+// one stretch covers, as every day but that of a recalibration is, needs no
+// walk at all.
 class factor_cursor {
  public:
-  explicit factor_cursor(std::vector<factor_span> spans) : spans_(std::move(spans)) {}
+  explicit factor_cursor(std::vector<factor_span> spans)
+      : spans_(std::move(spans)), one_(spans_.size() == 1) {}
   // No stretch: the file starts before the first period.
   bool empty() const { return spans_.empty(); }
   // The factors X, Y, Z, T holding at `t`; a `t` before the first stretch gets
   // the first stretch's. Only for a cursor that is not empty. The pointer stays
   // valid as long as the cursor.
-  const double* at(const DT::date& t);
+  const double* at(const DT::date& t) { return one_ ? spans_.front().factor : seek(t); }
 
  private:
+  const double* seek(const DT::date& t);  // at() over several stretches
+
   std::vector<factor_span> spans_;
+  bool one_;                 // one stretch covers every time asked for
   std::size_t current_ = 0;  // the stretch of the last time asked for
 };
 

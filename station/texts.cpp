@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "station/station.h"
@@ -53,19 +52,13 @@ std::string number_text(std::int64_t value) {
 }  // namespace detail
 
 std::string utc_text(const DT::date& t) {
-  if (!t.good()) return "";
-  int f[7];
-  t.getnc(f);
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", f[2], f[1], f[0], f[3],
-                        f[4], f[5]);
-  std::string text(buf, static_cast<std::size_t>(n));
-  if (f[6] != 0) {
-    n = std::snprintf(buf, sizeof buf, ".%06d", f[6]);
-    while (n > 1 && buf[n - 1] == '0') --n;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  return text + 'Z';
+  char buf[DT::iso_text_size];
+  int n = DT::iso_text(buf, t, DT::max_decimals);  // "YYYY-MM-DD hh:mm:ss.ffffff"
+  if (n == 0) return "";
+  buf[10] = 'T';
+  while (buf[n - 1] == '0') --n;  // the fraction's trailing zeros, and its point when all are
+  if (buf[n - 1] == '.') --n;
+  return std::string(buf, static_cast<std::size_t>(n)) + 'Z';
 }
 
 }  // namespace station

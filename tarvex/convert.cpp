@@ -45,39 +45,17 @@ double calibrated(double value, double factor) {
   return x < -static_cast<double>(UNDEF::maxValid) ? undefined_value() : x;
 }
 
-// The calibration factors of the samples of one file: those of the stretch
-// holding at each sample's own time.
-class file_factors {
- public:
-  // spans: the stretches of the file's time range (station::factor_spans), at
-  // least one.
-  explicit file_factors(std::vector<station::factor_span> spans)
-      : one_stretch_(spans.size() == 1),
-        cursor_(std::move(spans)),
-        whole_file_(one_stretch_ ? cursor_.at(DT::date()) : nullptr) {}
-
-  // The factors of X, Y, Z and T at the DT::date count t. A file that one
-  // stretch covers, as every day but that of a recalibration is, needs no
-  // lookup per sample.
-  const double* at(long long t) { return one_stretch_ ? whole_file_ : cursor_.at(DT::date(t)); }
-
- private:
-  bool one_stretch_;
-  station::factor_cursor cursor_;
-  const double* whole_file_;  // the one stretch's factors, or nullptr
-};
-
 // Keeps the samples that lie on the grid, multiplies their values by the
 // factors holding at their own time, turns their time into the grid position
 // and orders them by position; samples of one position keep their table
 // order, so that the later one is written last and stays.
-void place(std::vector<sample>& table, const grid& g, file_factors& factors) {
+void place(std::vector<sample>& table, const grid& g, station::factor_cursor& factors) {
   const auto outside = [&](const sample& s) { return s.t < g.start || s.t > g.end; };
   table.erase(std::remove_if(table.begin(), table.end(), outside), table.end());
   bool ordered = true;
   long long last = 0;
   for (sample& s : table) {
-    const double* factor = factors.at(s.t);
+    const double* factor = factors.at(DT::date(s.t));
     for (int k = 0; k < ls; ++k) s.v[k] = calibrated(s.v[k], factor[k]);
     s.t = (s.t - g.start) / g.step;
     if (s.t < last) ordered = false;
@@ -260,7 +238,7 @@ bool convert(const std::string& work, const std::string& out, const std::string&
                station::first_period_text(station), "): ", station::utc_text(g.start), '\n');
       return false;
     }
-    file_factors factors(std::move(spans));
+    station::factor_cursor factors(std::move(spans));
     // Everything that needs memory is had before the dataset is created.
     const station::dataset_texts header = header_texts(station, g.start, g.n, sampling);
     std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));

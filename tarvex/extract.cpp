@@ -149,8 +149,10 @@ extraction extract_archive(const std::string& in, const std::string& work, const
 
 bool place_csv(extraction& x, messages& msgs) {
   const std::string member = x.folder + member_name;
-  if (std::rename(member.c_str(), x.csv.c_str()) != 0) {
-    const int e = errno;
+  const bool moved = std::rename(member.c_str(), x.csv.c_str()) == 0;
+  const int e = errno;
+  discard(x);
+  if (!moved) {
     if (e == ENOENT) {
       msgs.err("Error renaming CSV files: ", x.archive, " holds no member ", member_name, ": ",
                reason(e), '\n');
@@ -158,10 +160,8 @@ bool place_csv(extraction& x, messages& msgs) {
       msgs.err("Error renaming CSV files: ", member_name, " from ", x.archive, " to ", x.csv, ": ",
                reason(e), '\n');
     }
-    discard(x);
     return false;
   }
-  discard(x);
   msgs.out("Unziped CSV file -> ", x.csv, '\n');
   return true;
 }

@@ -14,6 +14,10 @@
 namespace tarvex {
 namespace {
 
+std::string failed(const char* what, const std::string& path, int e) {
+  return std::string(what) + " " + path + ": " + reason(e);
+}
+
 // Flushes files to disk; "" or what failed. The writeback of all of them is
 // started first, so that the disk takes them together and one journal
 // commit serves them all.
@@ -23,7 +27,7 @@ std::string sync_files(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      failure = "cannot flush " + path + ": " + reason(errno);
+      failure = failed("cannot flush", path, errno);
       break;
     }
     fds.push_back(fd);
@@ -31,14 +35,15 @@ std::string sync_files(const std::vector<std::string>& paths) {
   }
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (failure.empty() && fdatasync(fds[i]) != 0)
-      failure = "cannot flush " + paths[i] + ": " + reason(errno);
+      failure = failed("cannot flush", paths[i], errno);
     ::close(fds[i]);
   }
   return failure;
 }
 
-std::string failed(const char* what, const std::string& path, int e) {
-  return std::string(what) + " " + path + ": " + reason(e);
+// The name of data file k (0-based) of a dataset.
+std::string data_name(const std::string& base_name, int k) {
+  return base_name + "." + std::to_string(k + 1);
 }
 
 }  // namespace
@@ -53,7 +58,7 @@ int flush_folder(const std::string& path) {
 
 std::string flush_dataset(const std::string& folder, const std::string& base_name) {
   std::vector<std::string> made;
-  for (int k = 0; k < ls; ++k) made.push_back(folder + base_name + "." + std::to_string(k + 1));
+  for (int k = 0; k < ls; ++k) made.push_back(folder + data_name(base_name, k));
   made.push_back(folder + base_name + iddf::ext);
   return sync_files(made);
 }
@@ -66,7 +71,7 @@ std::string publish(const std::string& folder, const std::string& out,
   if (std::remove((out + header).c_str()) != 0 && errno != ENOENT)
     return failed("cannot remove", out + header, errno);
   for (int k = 0; k < ls; ++k) {
-    const std::string name = base_name + "." + std::to_string(k + 1);
+    const std::string name = data_name(base_name, k);
     if (std::rename((folder + name).c_str(), (out + name).c_str()) != 0)
       return failed("cannot rename into place", out + name, errno);
   }

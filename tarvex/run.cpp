@@ -33,7 +33,6 @@ struct work_item {
   extraction x;       // of an archive
   made_dataset made;  // of a CSV file, until it is put in place
   bool ok = false;    // done without failure
-  bool ran = false;   // started (and so finished once waited for)
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
   explicit work_item(const std::string& n, bool quiet) : name(n), msgs(quiet) {}
@@ -59,8 +58,8 @@ class driver {
   void extraction_stage();
   void conversion_stage();
   work_item& start_conversion(const std::string& name, bool first);
-  // Waits for an item and writes its messages; false when it was dropped.
-  bool finish(work_item& item);
+  // Waits for an item and writes its messages.
+  void finish(work_item& item);
   void failed(const std::string& path);
   // For --update: the CSV file's dataset is newer than it and records the
   // station texts and factors of this run.
@@ -94,10 +93,9 @@ bool driver::up_to_date(const std::string& csv) const {
   return !csv_outdated(work + csv, header) && !header_outdated(header, station);
 }
 
-bool driver::finish(work_item& item) {
-  item.ran = queue.wait(item.job);
+void driver::finish(work_item& item) {
+  queue.wait(item.job);
   item.msgs.emit();
-  return item.ran;
 }
 
 work_item& driver::start_conversion(const std::string& name, bool first) {
@@ -175,8 +173,7 @@ void driver::conversion_stage() {
     if (early.count(c->name) != 0) order.push_back(c.get());
   }
   for (work_item* c : order) {
-    c->ran = queue.wait(c->job);
-    if (!c->ran) continue;
+    if (!queue.wait(c->job)) continue;
     if (c->ok) flushes.wait(c->flush_job);
     if (stopped && !parallel) {
       drop(c->made);  // a sequential run would not have begun it
