@@ -93,9 +93,11 @@ def _convert(mapped, first, count, code, factor, base, out):
         bits = stored.view("<u4") if code.dtype == "<f4" else stored
         undefined = bits == code.marker
     out[:] = stored
-    if code.mid:
-        out -= code.mid
-    out *= factor
-    out += base
+    # Infinite and NaN results are what they are: undefined below.
+    with np.errstate(invalid="ignore", over="ignore"):
+        if code.mid:
+            out -= code.mid
+        out *= factor
+        out += base
     undefined |= ~(out < VALID_BELOW)
     out[undefined] = np.nan
