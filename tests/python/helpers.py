@@ -23,8 +23,8 @@ def program(name):
 
 def run(*args, **kw):
     """Runs a program; its status and output (text)."""
-    return subprocess.run([str(a) for a in args], stdin=subprocess.DEVNULL,
-                          capture_output=True, text=True, **kw)
+    return subprocess.run([str(a) for a in args], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, errors="surrogateescape", **kw)
 
 
 def tarvex(*args):
