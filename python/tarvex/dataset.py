@@ -69,8 +69,11 @@ class Dataset:
         # Data files are opened when values are read, from the folder the
         # header was found in, whatever the working folder is by then.
         folder = os.getcwdb()
-        for c in h.chans:
+        for k, c in enumerate(h.chans):
             c.path = os.path.join(folder, c.path)
+            lo, hi = samples.stored_range(c, self.length)
+            if lo < hi:
+                self._sample_fault(k, samples.check, c, lo, hi)
 
     def __repr__(self):
         return (f"<tarvex.Dataset {self.path}: {self.start} + {self.length} x {self.sampling}, "
@@ -124,16 +127,21 @@ class Dataset:
         file holds."""
         if out is None:
             out = np.empty(hi - lo)
-        c = self._header.chans[k]
+        self._sample_fault(k, samples.read, self._header.chans[k], lo, out)
+        return out
+
+    def _sample_fault(self, k, action, *args):
+        """action(*args); its SampleFault as a DatasetError naming the data file."""
         try:
-            samples.read(c, lo, out)
+            action(*args)
         except samples.SampleFault as e:
+            c = self._header.chans[k]
             raise DatasetError(text(e.path), f"channel {c.channel} ({text(c.name)}) of "
                                f"{self.path}: {e.reason}") from None
-        return out
 
 
 def open_dataset(path):
     """Opens the dataset at path: its base name or its header file "NAME.ddf".
-    Raises DatasetError when the header cannot be read or is refused."""
+    Raises DatasetError when the header cannot be read or is refused, or a
+    data file cannot be opened or is shorter than the header says."""
     return Dataset(path)

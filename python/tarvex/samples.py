@@ -48,17 +48,14 @@ def stored_range(chan, length):
     return max(0, chan.offset), min(length, chan.offset + chan.length)
 
 
-def read(chan, lo, out):
-    """Writes the values of the dataset indices lo .. lo + len(out) - 1, all
-    inside the channel's stored stretch, into the float64 array out."""
-    count = len(out)
-    if count == 0:
-        return
+def _open(chan, lo, hi):
+    """Opens the data file that holds the dataset indices lo .. hi - 1 of
+    the channel: its descriptor, the code, and the bytes from the file's
+    start to the end of those samples. Raises SampleFault where it cannot."""
     code = CODES.get(chan.code)
     if code is None:
         raise SampleFault(chan.path, f"the sample code {chan.code.decode()} cannot be read")
-    first = (lo - chan.offset) * code.width  # bytes before the first sample read
-    need = first + count * code.width
+    need = (hi - chan.offset) * code.width
     try:
         fd = os.open(chan.path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError as e:
@@ -70,12 +67,31 @@ def read(chan, lo, out):
         if st.st_size < need:
             raise SampleFault(chan.path, f"the data file is shorter than the header says: "
                               f"{st.st_size} bytes, {need} needed")
-        try:
-            mapped = mmap.mmap(fd, need, access=mmap.ACCESS_READ)
-        except OSError as e:
-            raise SampleFault(chan.path, f"the data file cannot be read: {e.strerror}") from None
+    except BaseException:
+        os.close(fd)
+        raise
+    return fd, code, need
+
+
+def check(chan, lo, hi):
+    """Raises SampleFault unless the data file holds the indices lo .. hi - 1."""
+    os.close(_open(chan, lo, hi)[0])
+
+
+def read(chan, lo, out):
+    """Writes the values of the dataset indices lo .. lo + len(out) - 1, all
+    inside the channel's stored stretch, into the float64 array out."""
+    count = len(out)
+    if count == 0:
+        return
+    fd, code, need = _open(chan, lo, lo + count)
+    try:
+        mapped = mmap.mmap(fd, need, access=mmap.ACCESS_READ)
+    except OSError as e:
+        raise SampleFault(chan.path, f"the data file cannot be read: {e.strerror}") from None
     finally:
         os.close(fd)
+    first = (lo - chan.offset) * code.width  # bytes before the first sample read
     _convert(mapped, first, count, code, chan.scale * chan.sensitivity, chan.base, out)
     # The views of the map ended with _convert; the map goes with its last reference.
     del mapped
