@@ -169,9 +169,14 @@ def span_count(text):
     return total if terms else None
 
 
+def unix_us(count):
+    """Microseconds since 1970-01-01 00:00:00 of a date count."""
+    return count - UNIX_EPOCH_DAY * US_DAY
+
+
 def datetime64(count):
     """numpy.datetime64 in microseconds (UTC) of a date count."""
-    return np.datetime64(count - UNIX_EPOCH_DAY * US_DAY, "us")
+    return np.datetime64(unix_us(count), "us")
 
 
 def timedelta64(us):

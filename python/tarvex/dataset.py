@@ -65,7 +65,7 @@ class Dataset:
         self.units = {}
         for name, c in zip(self.channels, h.chans):
             self.units.setdefault(name, text(c.unit))
-        grid_end(self.path, int(self.start.astype(np.int64)), h.sampling, self.length)
+        grid_end(self.path, clock.unix_us(h.date), h.sampling, self.length)
         # Data files are opened when values are read, from the folder the
         # header was found in, whatever the working folder is by then.
         folder = os.getcwdb()
@@ -96,7 +96,8 @@ class Dataset:
         table = np.empty((len(self.channels), self.length))
         for k in range(len(self.channels)):
             self.read(k, table[k])
-        return frames.frame(table, self.start, self.sampling, self.channels, self.path)
+        return frames.frame(table, clock.unix_us(self._header.date), self._header.sampling,
+                            self.channels, self.path)
 
     # ---------------------------------------------------------------- inside the package
 

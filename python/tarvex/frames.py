@@ -8,14 +8,14 @@ from .errors import DatasetError
 NS_PER_US = 1000
 
 
-def frame(table, start, sampling, names, path):
+def frame(table, start_us, step_us, names, path):
     """A DataFrame of the rows of table (one per channel, float64), the
-    column of row k named names[k], indexed by the UTC times start + i *
-    sampling in a DatetimeIndex named "time". The table's memory becomes the
-    frame's: nothing is copied."""
+    column of row k named names[k], indexed by the UTC times start_us + i *
+    step_us (microseconds since 1970) in a DatetimeIndex named "time". The
+    table's memory becomes the frame's: nothing is copied."""
     length = table.shape[1]
-    first = int(start.astype(np.int64)) * NS_PER_US
-    step = int(sampling.astype(np.int64)) * NS_PER_US
+    first = start_us * NS_PER_US
+    step = step_us * NS_PER_US
     last = first + max(length - 1, 0) * step
     if not (pd.Timestamp.min.value <= first <= pd.Timestamp.max.value
             and pd.Timestamp.min.value <= last <= pd.Timestamp.max.value):

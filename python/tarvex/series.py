@@ -9,7 +9,7 @@ undefined one never hides a defined one.
 
 import numpy as np
 
-from . import samples
+from . import clock, samples
 from .dataset import Dataset, grid_end
 from .errors import DatasetError
 
@@ -24,9 +24,9 @@ def _label(name, unit):
 
 def _misfit(first, d):
     """Why dataset d does not continue the series of the first dataset, or None."""
-    step = int(first.sampling.astype(np.int64))
-    if d.sampling != first.sampling:
-        return (f"its sampling {_seconds(int(d.sampling.astype(np.int64)))} differs from "
+    step = first._header.sampling
+    if d._header.sampling != step:
+        return (f"its sampling {_seconds(d._header.sampling)} differs from "
                 f"the first dataset's {_seconds(step)}")
     ours, theirs = d._header.chans, first._header.chans
     if len(ours) != len(theirs):
@@ -64,8 +64,8 @@ def read_series(paths):
     end = max(0, max(o + d._header.length for o, d in zip(offsets, sets)))
     first = sets[0]
     step = first._header.sampling
-    start = first.start + lowest * first.sampling
-    grid_end(first.path, int(first.start.astype(np.int64)) + lowest * step, step, end - lowest)
+    start_us = clock.unix_us(first._header.date) + lowest * step
+    grid_end(first.path, start_us, step, end - lowest)
 
     table = np.full((len(first.channels), end - lowest), np.nan)
     for o, d in zip(offsets, sets):
@@ -77,4 +77,4 @@ def read_series(paths):
             values = d.read_stored(k, lo, hi)
             target = table[k, at + lo:at + hi]
             np.copyto(target, values, where=~np.isnan(values))
-    return frames.frame(table, start, first.sampling, first.channels, first.path)
+    return frames.frame(table, start_us, step, first.channels, first.path)
