@@ -11,6 +11,7 @@ every header it refuses is refused.
 """
 
 import os
+import re
 import stat
 from dataclasses import dataclass, field
 
@@ -32,7 +33,9 @@ EOF = -1
 SPACE = frozenset(b" \t\n\v\f\r")
 ALNUM = frozenset(b"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
 DIGITS = frozenset(b"0123456789")
-OPEN, CLOSE, STAR = ord("{"), ord("}"), ord("*")
+OPEN, CLOSE = ord("{"), ord("}")
+WHITE = re.compile(rb"[ \t\n\v\f\r]*")
+KEY = re.compile(rb"[0-9A-Za-z]*\*?")
 
 
 @dataclass
@@ -225,34 +228,43 @@ class _Input:
         """A text up to the closing '}'; "}}" stands for one '}'. A verbatim
         text keeps every byte; any other loses its leading and trailing white
         space and has every inner run of it as one blank."""
-        out = bytearray()
-        last_space = True  # the last byte kept was white space, or none was kept
+        if not self.good():
+            self.fail = True
+            return b""
+        d, p, parts = self.data, self.pos, []
         while True:
-            c = self.get()
-            if not self.good():
+            q = d.find(b"}", p)
+            if q < 0:  # the input ends inside the value
+                parts.append(d[p:])
+                self.pos = len(d)
+                self.eof = self.fail = True
                 break
-            if c == CLOSE:
-                if self.peek() != CLOSE:
-                    break
-                self.get()
-            if verbatim:
-                out.append(c)
-            elif c not in SPACE:
-                out.append(c)
-                last_space = False
-            elif not last_space:
-                out.append(ord(" "))
-                last_space = True
-        if not verbatim and out and last_space:
-            out.pop()
-        return bytes(out)
+            parts.append(d[p:q])
+            if d[q + 1:q + 2] == b"}":
+                parts.append(b"}")
+                p = q + 2
+                continue
+            self.pos = q + 1
+            self.eof = self.pos == len(d)  # the look-ahead after the '}' met the end
+            break
+        value = b"".join(parts)
+        # bytes.split() splits at exactly the six white-space bytes of the header.
+        return value if verbatim else b" ".join(value.split())
 
     def brace_text(self):
-        """Every byte up to, not including, the next '}'."""
-        out = bytearray()
-        while self.good() and self.peek() != CLOSE:
-            out.append(self.get() & 0xFF)
-        return bytes(out)
+        """Every byte up to, not including, the next '}'; where the input ends
+        first, the end marker taken joins the text (which no parser accepts)."""
+        if not self.good():
+            self.fail = True
+            return b""
+        q = self.data.find(b"}", self.pos)
+        if q >= 0:
+            text, self.pos = self.data[self.pos:q], q
+            return text
+        text = self.data[self.pos:] + b"\xff"
+        self.pos = len(self.data)
+        self.eof = self.fail = True
+        return text
 
     def read_clock(self, parse):
         value = parse(self.brace_text())
@@ -330,24 +342,22 @@ def _section(s):
 def _entries(s, keys, target, section):
     """Reads the entries of a section into target, up to the next '['.
     Raises HeaderFault where the library's entry reader fails."""
+    d, n = s.data, len(s.data)
     while True:
-        while s.peek() in SPACE:
-            s.get()
-        if s.peek() == ord("["):
+        p = WHITE.match(d, s.pos).end() if s.good() else n
+        if p < n and d[p] == ord("["):
+            s.pos = p
             return
-        key = bytearray()
-        c = s.get()
-        while c in ALNUM:
-            key.append(c)
-            c = s.get()
-        if c == STAR:
-            key.append(STAR)
-            c = s.get()
-        c = s.skip_space(c)
-        key = bytes(key)
-        if s.failed():
+        # A key: letters and digits, then '*' for a verbatim one; white space may
+        # stand before its '{'.
+        key = KEY.match(d, p)
+        q = WHITE.match(d, key.end()).end()
+        if q >= n:
+            s.pos, s.eof, s.fail = n, True, True
             raise HeaderFault(f"the input ends in {section} ({s.where()})")
-        if c != OPEN:
+        s.pos = q + 1
+        key = key.group()
+        if d[q] != OPEN:
             raise HeaderFault(f"no '{{' after the key \"{key.decode('ascii')}\" in {section} "
                               f"({s.where()})")
         if key not in keys:
