@@ -68,13 +68,19 @@ def read_series(paths):
     grid_end(first.path, start_us, step, end - lowest)
 
     table = np.full((len(first.channels), end - lowest), np.nan)
+    covered = []  # the series indices [from, to) of the datasets before
     for o, d in zip(offsets, sets):
         at = o - lowest  # series index of the dataset's index 0
+        alone = not any(f < at + d.length and at < t for f, t in covered)
+        covered.append((at, at + d.length))
         for k in range(len(d.channels)):
             lo, hi = samples.stored_range(d._header.chans[k], d.length)
             if lo >= hi:
                 continue
-            values = d.read_stored(k, lo, hi)
             target = table[k, at + lo:at + hi]
-            np.copyto(target, values, where=~np.isnan(values))
+            if alone:  # nothing to keep: the values go straight into the table
+                d.read_stored(k, lo, hi, target)
+            else:
+                values = d.read_stored(k, lo, hi)
+                np.copyto(target, values, where=~np.isnan(values))
     return frames.frame(table, start_us, step, first.channels, first.path)
