@@ -29,17 +29,20 @@ def grid_end(path, start_us, sampling_us, length):
     """Checks that the times of a grid fit numpy's microsecond times."""
     last = start_us + max(length - 1, 0) * sampling_us
     if not -(2**63) < last < 2**63:
-        raise DatasetError(path, "its times lie beyond the range of numpy.datetime64 in microseconds")
+        raise DatasetError(path, "its times lie beyond the range of numpy.datetime64 "
+                           "in microseconds")
 
 
 class Dataset:
     """A dataset: a header "<base>.ddf" and one data file per channel.
 
     Header values: ``site``, ``latitude``, ``longitude``, ``height`` (a number,
-    None when empty) and ``comment``; ``start`` (numpy.datetime64, microseconds,
-    UTC) and ``sampling`` (numpy.timedelta64, microseconds) place the samples;
-    ``length`` counts them; ``channels`` names the channels in their order and
-    ``units`` gives each name's unit.
+    None when empty, the text itself when it is no number) and ``comment``;
+    ``start`` (numpy.datetime64, microseconds, UTC) and ``sampling``
+    (numpy.timedelta64, microseconds) place the samples; ``length`` counts
+    them; ``channels`` names the channels in their order and ``units`` gives
+    each name's unit (where names repeat, the first channel's). ``path`` is
+    the header file.
     """
 
     def __init__(self, path):
@@ -66,8 +69,9 @@ class Dataset:
         for name, c in zip(self.channels, h.chans):
             self.units.setdefault(name, text(c.unit))
         grid_end(self.path, clock.unix_us(h.date), h.sampling, self.length)
-        # Data files are opened when values are read, from the folder the
-        # header was found in, whatever the working folder is by then.
+        # Values read later find the data files whatever the working folder is
+        # by then; every file they need is checked now, so that a broken
+        # dataset fails here.
         folder = os.getcwdb()
         for k, c in enumerate(h.chans):
             c.path = os.path.join(folder, c.path)

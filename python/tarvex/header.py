@@ -106,8 +106,9 @@ class HeaderFault(Exception):
 
 
 class _Input:
-    """The header after its type identification, read one byte at a time
-    with the states of a C++ input stream: end of input, failure, bad."""
+    """The header after its type identification, read with the states of the
+    library's input stream (end of input, failure, bad), on which its
+    reader's outcome depends."""
 
     def __init__(self, data, pos):
         self.data, self.pos = data, pos

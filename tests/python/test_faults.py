@@ -14,7 +14,8 @@ import numpy as np
 import pytest
 
 import tarvex
-from helpers import ROOT, Channel, assert_same_values, ddfinfo_csv, program, write_dataset
+from helpers import (ROOT, Channel, assert_same_values, ddfinfo_csv, program,
+                     write_dataset)
 
 nan = math.nan
 
@@ -122,10 +123,9 @@ def test_files_without_read_permission(named, open_folder):
     # Root reads every file: the reading runs as an ordinary user.
     user = {"user": 65534, "group": 65534} if os.geteuid() == 0 else {}
     r = run_python(READ.replace("sys.argv[1]", repr(base)), **user)
-    assert r.stdout.splitlines() == [base + named, "the header file cannot be read: Permission denied"
-                                     if named == ".ddf" else
-                                     "channel 1 (X) of " + base + ".ddf: the data file cannot be "
-                                     "opened: Permission denied"], r.stderr
+    reason = ("the header file cannot be read" if named == ".ddf" else
+              f"channel 1 (X) of {base}.ddf: the data file cannot be opened")
+    assert r.stdout.splitlines() == [base + named, reason + ": Permission denied"], r.stderr
     theirs = subprocess.run([program("ddfinfo"), "--csv", f"{open_folder}/x.csv", base],
                             capture_output=True, text=True, **user)
     assert theirs.returncode == 1

@@ -140,8 +140,8 @@ CASES = [
     # stream reads on after that character, here into another key.
     ("a stray character after a number", edit((b" height{}", b" height{} version{1 ssite{Z}")),
      True),
-    ("delay and rotation", edit((b" delay{0s}", b" delay{1.5s}"), (b"rotation{0}", b"rotation{90}")),
-     True),
+    ("delay and rotation",
+     edit((b" delay{0s}", b" delay{1.5s}"), (b"rotation{0}", b"rotation{90}")), True),
     ("delay in minutes and a fraction", edit((b" delay{0s}", b" delay{1.5m}")), False),
     ("unknown key in a channel", edit((b" delay{0s}", b" foo{1}")), False),
     ("a header cut inside a value", lambda h: h[:h.index(b"site{") + 8], False),

@@ -12,9 +12,11 @@ READ = "import sys, tarvex\n" \
        "print(tarvex.__file__)\n" \
        "print(ds.values('X').tolist(), ds.times()[-1])\n"
 
+
 def small_dataset(folder):
     return write_dataset(folder / "d", "01.01.2022 00:00:00", "1s",
                          [Channel("f4", 0, 1.0, 1.0, 0.0, "X", "nT", [1.5, float("nan")])])
+
 
 def test_installs_into_a_virtual_environment(tmp_path):
     shutil.copytree(ROOT / "python", tmp_path / "src", ignore=shutil.ignore_patterns(
@@ -31,6 +33,7 @@ def test_installs_into_a_virtual_environment(tmp_path):
     where, values = r.stdout.splitlines()
     assert where.startswith(str(venv))
     assert values == "[1.5, nan] 2022-01-01T00:00:01.000000"
+
 
 def test_numpy_alone_serves_all_but_the_frames(tmp_path):
     name = small_dataset(tmp_path)

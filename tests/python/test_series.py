@@ -71,7 +71,8 @@ def with_channels(*channels):
 # does not fit: (start, sampling, channels).
 REFUSALS = [
     ("another sampling", ("01.01.2022 00:00:02", "2s", with_channels(("X", "nT"), ("Y", "nT")))),
-    ("another channel name", ("01.01.2022 00:00:02", "1s", with_channels(("X", "nT"), ("Z", "nT")))),
+    ("another channel name",
+     ("01.01.2022 00:00:02", "1s", with_channels(("X", "nT"), ("Z", "nT")))),
     ("another unit", ("01.01.2022 00:00:02", "1s", with_channels(("X", "nT"), ("Y", "pT")))),
     ("channels in another order",
      ("01.01.2022 00:00:02", "1s", with_channels(("Y", "nT"), ("X", "nT")))),

@@ -103,8 +103,8 @@ def same_datasets(station, tmp_path):
     alone = tmp_path / "alone" / station.name
     for sub in ("work", "out"):
         (alone / sub).mkdir(parents=True)
-    r = run(program("tarvex"), "--keep-going", "--config", station / "station.toml", f"{station}/in/",
-            f"{alone}/work/", f"{alone}/out/")
+    r = run(program("tarvex"), "--keep-going", "--config", station / "station.toml",
+            f"{station}/in/", f"{alone}/work/", f"{alone}/out/")
     names = sorted(os.listdir(station / "out"))
     assert sorted(os.listdir(alone / "out")) == names
     match, mismatch, errors = filecmp.cmpfiles(station / "out", alone / "out", names, shallow=False)

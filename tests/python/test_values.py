@@ -8,9 +8,8 @@ import numpy as np
 import pytest
 
 import tarvex
-from helpers import (ROOT, Channel, archive, assert_frame_matches, assert_same_values,
-                     convert_days, ddfinfo_csv, instrument_day, tarvex as run_tarvex,
-                     write_dataset)
+from helpers import (ROOT, Channel, assert_frame_matches, assert_same_values, convert_days,
+                     ddfinfo_csv, tarvex as run_tarvex, write_dataset)
 
 nan, inf = math.nan, math.inf
 
@@ -87,7 +86,8 @@ LIBRARY_DATASETS = [
     # A base near the validity threshold: values that are stored but read
     # back at or above it are undefined.
     ("base near the threshold", "31.12.1999 23:00:00", "1h", [
-        Channel("u2", 0, 1e33, 1.0, 1.400005e38, "high", "", [1.400005e38, 1.49e38, 1.5e38, 1.3e38]),
+        Channel("u2", 0, 1e33, 1.0, 1.400005e38, "high", "",
+                [1.400005e38, 1.49e38, 1.5e38, 1.3e38]),
         Channel("f4", 1, -1.0, 1.0, 0.0, "negative scale", "", [5.0, -5.0, nan, 1e38, -1e38]),
     ]),
     ("zero scale", "01.03.2022 00:00:00", "1s", [
