@@ -70,6 +70,7 @@ zip1=zip10/qx317_20220101_0000.zip
 
 source "$root/bench/helpers.sh"
 source "$root/bench/series.sh"
+source "$root/bench/python.sh"
 
 # check_out DIR N ROW: notes when tarvex did not write N headers into DIR
 check_out() {
@@ -225,6 +226,8 @@ new_us=$(median "${new[@]}")
 # --- table -----------------------------------------------------------------------------------
 echo "8/8 ddfinfo on series of day datasets (30 days made with gen_qx and tarvex) ..."
 series_table=$(series_rows)
+echo "   the Python reader on the same 30 days ..."
+python_table=$(python_rows)
 
 : "${ir_tarvex:=0}" "${ir_unzip:=0}" "${rss1:=0}" "${rss7:=0}" "${calls:=0}"
 
@@ -266,6 +269,7 @@ echo
     "1-archive run $(sec "$one_us")" "$(ratio "$new_us" "$one_us")" \
     "<= 1.3x  $(verdict row10 "$new_us <= 1.3 * $one_us")"
   printf '%s\n' "$series_table"
+  printf '%s\n' "$python_table"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \

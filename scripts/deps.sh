@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the tools need, when any is missing.
 # Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
-need=(cmake make g++ libgtest-dev libtomlplusplus-dev zip unzip man-db groff-base "$@")
+need=(cmake make g++ libgtest-dev libtomlplusplus-dev zip unzip man-db groff-base
+  python3-numpy python3-pandas python3-pytest python3-venv python3-setuptools parallel "$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,3 +20,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Fuzz every harness for a bounded time (FUZZ_SECONDS each, default 60).
 bash scripts/fuzz.sh
+
+# The Python reader and the many-stations line, against the programs built above.
+TARVEX_BIN_DIR="$PWD/build/bin" /usr/bin/python3 -m pytest -p no:cacheprovider tests/python
