@@ -1,4 +1,5 @@
-// The command line and the order of a run.
+// The program: its command line, its checks of the station file and the
+// folders, and its exit statuses.
 #ifndef TARVEX_TARVEX_RUN_H
 #define TARVEX_TARVEX_RUN_H
 
