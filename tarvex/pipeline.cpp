@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cmdline/status.h"
 #include "dataset/ddf.h"
 #include "tarvex/convert.h"
 #include "tarvex/extract.h"
@@ -15,7 +16,6 @@
 #include "tarvex/jobs.h"
 #include "tarvex/messages.h"
 #include "tarvex/publish.h"
-#include "tarvex/run.h"
 #include "tarvex/update.h"
 #include "tarvex/workspace.h"
 
@@ -222,7 +222,7 @@ int driver::go() {
     end.err("Failed: ", list, '\n');
   }
   end.emit();
-  return failures.empty() ? status_done : status_failed;
+  return failures.empty() ? cmdline::status_done : cmdline::status_failed;
 }
 
 }  // namespace

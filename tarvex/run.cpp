@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmdline/status.h"
 #include "tarvex/folders.h"
 #include "tarvex/messages.h"
 #include "tarvex/pipeline.h"
@@ -31,7 +32,7 @@ int run(const options& opts, const station::settings& station) {
   const std::string out = slash(opts.out);
   if (!usable("input folder", in, false) || !usable("working folder", work, true) ||
       !usable("output folder", out, true)) {
-    return status_failed;
+    return cmdline::status_failed;
   }
   folder_locks locks;
   for (const auto& [role, folder] : {std::pair{"working folder", &work}, {"output folder", &out}}) {
@@ -44,7 +45,7 @@ int run(const options& opts, const station::settings& station) {
       m.err("tarvex: cannot lock ", role, " ", *folder, ": ", reason(e), '\n');
     }
     m.emit();
-    return status_failed;
+    return cmdline::status_failed;
   }
   return run_pipeline(opts, station, in, work, out);
 }
@@ -56,15 +57,15 @@ int run(int argc, char** argv) {
     case command_line::help:
       m.out(usage());
       m.emit();
-      return status_done;
+      return cmdline::status_done;
     case command_line::version:
       m.out(version_line());
       m.emit();
-      return status_done;
+      return cmdline::status_done;
     case command_line::usage_error:
       m.err(usage(), "tarvex: ", c.error, "\n");
       m.emit();
-      return status_usage;
+      return cmdline::status_usage;
     case command_line::run:
       break;
   }
@@ -75,7 +76,7 @@ int run(int argc, char** argv) {
     if (!station::load(c.opts.config, station, faults)) {
       m.err(faults, '\n');  // a line per fault, each naming the file, line and column
       m.emit();
-      return status_usage;
+      return cmdline::status_usage;
     }
   }
   return run(c.opts, station);
