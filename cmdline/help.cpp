@@ -16,7 +16,8 @@ constexpr std::string_view no_short = "    ";  // where "-u, " stands in other r
 
 std::string option_lines(table t) {
   bool short_column = false;
-  for (const option& o : t) short_column = short_column || (o.help != nullptr && o.short_name != nullptr);
+  for (const option& o : t)
+    short_column = short_column || (o.help != nullptr && o.short_name != nullptr);
   std::string text;
   for (const option& o : t) {
     if (o.help == nullptr) continue;
