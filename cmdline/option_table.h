@@ -55,10 +55,6 @@ struct word {
   const cmdline::option* opt = nullptr;  // the row, for option and missing_value
   std::string_view text;                 // the argument as given ("--jobs=4")
   std::string_view value;                // the option's value, "" for an option without one
-
-  bool operator==(const word& w) const {
-    return kind == w.kind && opt == w.opt && text == w.text && value == w.value;
-  }
 };
 
 // Reads the arguments after the program name, in their order; the words view
