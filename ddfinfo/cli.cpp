@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/help.h"
+#include "cmdline/status.h"
 #include "ddfinfo/csv.h"
 #include "ddfinfo/days.h"
 #include "ddfinfo/ddf_export.h"
@@ -16,17 +18,13 @@
 #include "ddfinfo/summary.h"
 #include "station/station.h"
 
-#ifndef TARVEX_VERSION
-#error "TARVEX_VERSION is set by the build"
-#endif
-
 namespace ddfinfo {
 
 namespace {
 
-int usage(const std::string& why) {
-  std::fprintf(stderr, "ddfinfo: %s\n%s", why.c_str(), usage_text);
-  return 2;
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "ddfinfo: %s\n%s", why.c_str(), usage().c_str());
+  return cmdline::status_usage;
 }
 
 // Reports the data files that could not be read; true when there were any.
@@ -52,7 +50,7 @@ std::string make_series(const options& o, const std::vector<std::string>& names,
 
 // The summary of each dataset on its own. Returns the exit status.
 int summaries(const options& o) {
-  int status = 0;
+  int status = cmdline::status_done;
   bool first = true;
   for (const std::string& name : o.datasets) {
     series s;
@@ -60,7 +58,7 @@ int summaries(const options& o) {
     if (!why.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
-      status = 1;
+      status = cmdline::status_failed;
       continue;
     }
     if (!first) std::fputs("\n", stdout);
@@ -68,7 +66,7 @@ int summaries(const options& o) {
     std::vector<read_fault> faults;
     const std::vector<channel_summary> sums = summarize(s, faults);
     write_summary(stdout, s, sums, faults, o.maxgaps);
-    if (!faults.empty()) status = 1;
+    if (!faults.empty()) status = cmdline::status_failed;
   }
   return status;
 }
@@ -80,26 +78,26 @@ int exports(const options& o) {
   const std::string why = make_series(o, o.datasets, s);
   if (!why.empty()) {
     std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
-    return 1;
+    return cmdline::status_failed;
   }
   for (const value_range& r : o.ranges) {
     bool found = false;
     for (const channel_info& c : s.channels) found = found || c.name == r.channel;
     if (!found) {
       std::fprintf(stderr, "ddfinfo: --range: no channel is named %s\n", r.channel.c_str());
-      return 1;
+      return cmdline::status_failed;
     }
   }
-  int status = 0;
+  int status = cmdline::status_done;
   if (o.days) {
     std::vector<read_fault> faults;
     const std::string failed = write_days(stdout, s, faults);
     std::fflush(stdout);
     if (!failed.empty()) {
       std::fprintf(stderr, "ddfinfo: --days: %s\n", failed.c_str());
-      status = 1;
+      status = cmdline::status_failed;
     }
-    if (report_faults(faults)) status = 1;
+    if (report_faults(faults)) status = cmdline::status_failed;
   }
 
   struct job {
@@ -130,12 +128,12 @@ int exports(const options& o) {
     if (!failed.empty()) {
       std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", what.c_str(), kind,
                    path.c_str(), failed.c_str());
-      status = 1;
+      status = cmdline::status_failed;
     } else if (report_faults(faults)) {
       std::fprintf(
           stderr, "ddfinfo: %s written, with the samples of unreadable data files left undefined\n",
           path.c_str());
-      status = 1;
+      status = cmdline::status_failed;
     }
   };
   for (const job& j : jobs) {
@@ -157,27 +155,28 @@ int exports(const options& o) {
 
 int run(int argc, char** argv) {
   options o;
-  const std::string why = read_options(argc, argv, o);
-  if (!why.empty()) return usage(why);
+  const std::string why = read_options(std::vector<std::string>(argv + 1, argv + argc), o);
+  if (!why.empty()) return usage_error(why);
   if (o.help) {
-    std::fputs(usage_text, stdout);
-    return 0;
+    std::fputs(usage().c_str(), stdout);
+    return cmdline::status_done;
   }
   if (o.version) {
-    std::printf("ddfinfo, ver. %s - looks into ddf datasets and exports them\n", TARVEX_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    std::fputs(cmdline::version_line("ddfinfo", "looks into ddf datasets and exports them").c_str(),
+               stdout);
+    return std::fflush(stdout) == 0 ? cmdline::status_done : cmdline::status_failed;
   }
   if (!o.config.empty()) {
     station::settings s;
     std::string faults;
     if (!station::load(o.config, s, faults)) {
       std::fprintf(stderr, "%s\n", faults.c_str());  // a line per fault, each naming the file
-      return 2;
+      return cmdline::status_usage;
     }
     if (!o.iaga_code_given && !s.iaga_code.empty()) o.iaga_code = s.iaga_code;
   }
   int status = o.exports() || o.days ? exports(o) : summaries(o);
-  if (std::fflush(stdout) != 0) status = 1;
+  if (std::fflush(stdout) != 0) status = cmdline::status_failed;
   return status;
 }
 

@@ -3,39 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "cmdline/help.h"
+#include "cmdline/option_table.h"
 #include "datetime/ascii.h"
 #include "ddfinfo/iaga2002.h"
 #include "ddfinfo/series.h"
 
 namespace ddfinfo {
-
-const char* const usage_text =
-    "usage: ddfinfo [options] DATASET...\n"
-    "Shows the header values of each ddf dataset (DATASET is its base name or its\n"
-    ".ddf file) and, per channel, the defined samples, their range and mean, and\n"
-    "the gaps: runs of undefined samples. The exports and --days work on the\n"
-    "series that all the datasets given make together.\n"
-    "  --gaps N          list the N longest gaps of a channel when it has more\n"
-    "                    (default 10; 0 lists them all)\n"
-    "  --from TIME       start the series (or each summary) at TIME\n"
-    "  --to TIME         end it with TIME, the whole day, minute or second named;\n"
-    "                    TIME is YYYY-MM-DD, \"YYYY-MM-DD hh:mm\" or \"YYYY-MM-DD hh:mm:ss\", UTC\n"
-    "  --minute          one-minute values by the standard Gaussian filter from a\n"
-    "                    one-second series\n"
-    "  --days            one line per UT day: per channel the defined share and the gaps\n"
-    "  --csv FILE        export as CSV: a title line, then per index the time and\n"
-    "                    every channel's value (empty when undefined)\n"
-    "  --iaga2002 FILE   export as IAGA-2002; elements from the channel names\n"
-    "  --iaga-code CODE  the station's three-letter IAGA code (default: the station\n"
-    "                    file's iaga_code, else XXX)\n"
-    "  --config FILE     the station file (TOML); its iaga_code is the default code\n"
-    "  --svg FILE        draw a magnetogram: one panel per channel over the time axis\n"
-    "  --range CHANNEL=MIN:MAX  the value scale of that channel's panel\n"
-    "  --ddf BASE        write the series as a ddf dataset\n"
-    "  --version         print the version\n"
-    "Exit status: 0 when everything was shown and written, 1 when a dataset or a\n"
-    "data file could not be read or an export failed, 2 on a usage error or a\n"
-    "station file with a fault.\n";
 
 namespace {
 
@@ -69,14 +43,6 @@ std::string read_range(const std::string& text, value_range& r) {
   return "";
 }
 
-// An option: its name, whether a value follows it, and what it does to the
-// options with that value; "" or the usage error.
-struct option_rule {
-  const char* name;
-  bool takes_value;
-  std::string (*apply)(options& o, const std::string& value);
-};
-
 std::string set_time(const std::string& value, const char* name, DT::date& at, long long& unit) {
   if (!read_time(value, at, unit))
     return std::string(name) +
@@ -85,58 +51,120 @@ std::string set_time(const std::string& value, const char* name, DT::date& at, l
   return "";
 }
 
-const option_rule rules[] = {
-    {"--gaps", true,
-     [](options& o, const std::string& v) -> std::string {
-       int n = -1;
-       const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-       if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0)
-         return "--gaps needs a whole number from 0 on, not " + v;
-       o.maxgaps = n;
-       return "";
-     }},
-    {"--csv", true, [](options& o, const std::string& v) { return (o.csv = v, std::string()); }},
-    {"--iaga2002", true,
-     [](options& o, const std::string& v) { return (o.iaga2002 = v, std::string()); }},
-    {"--svg", true, [](options& o, const std::string& v) { return (o.svg = v, std::string()); }},
-    {"--ddf", true, [](options& o, const std::string& v) { return (o.ddf = v, std::string()); }},
-    {"--config", true,
-     [](options& o, const std::string& v) { return (o.config = v, std::string()); }},
-    {"--iaga-code", true,
-     [](options& o, const std::string& v) -> std::string {
-       if (!iaga_code(v, o.iaga_code)) return "--iaga-code needs three letters, not " + v;
-       o.iaga_code_given = true;
-       return "";
-     }},
-    {"--from", true,
-     [](options& o, const std::string& v) {
-       long long unit = 0;
-       return set_time(v, "--from", o.from, unit);
-     }},
-    {"--to", true,
-     [](options& o, const std::string& v) {
-       long long unit = 0;
-       const std::string why = set_time(v, "--to", o.until, unit);
-       if (why.empty()) o.until = o.until + unit;  // the whole unit named
-       return why;
-     }},
-    {"--range", true,
-     [](options& o, const std::string& v) {
-       value_range r;
-       const std::string why = read_range(v, r);
-       if (why.empty()) o.ranges.push_back(r);
-       return why;
-     }},
-    {"--minute", false,
-     [](options& o, const std::string&) { return (o.minute = true, std::string()); }},
-    {"--days", false,
-     [](options& o, const std::string&) { return (o.days = true, std::string()); }},
-    {"--help", false,
-     [](options& o, const std::string&) { return (o.help = true, std::string()); }},
-    {"-h", false, [](options& o, const std::string&) { return (o.help = true, std::string()); }},
-    {"--version", false,
-     [](options& o, const std::string&) { return (o.version = true, std::string()); }},
+// The options, by their code in the table.
+namespace code {
+enum {
+  gaps,
+  from,
+  to,
+  minute,
+  days,
+  csv,
+  iaga2002,
+  iaga_code,
+  config,
+  svg,
+  range,
+  ddf,
+  version,
+  help
 };
+}  // namespace code
+
+// In the order of the usage; --help is left out of it.
+constexpr cmdline::option table[] = {
+    {code::gaps, nullptr, "--gaps", "N",
+     "list the N longest gaps of a channel when it has more\n"
+     "(default 10; 0 lists them all)"},
+    {code::from, nullptr, "--from", "TIME", "start the series (or each summary) at TIME"},
+    {code::to, nullptr, "--to", "TIME",
+     "end it with TIME, the whole day, minute or second named;\n"
+     "TIME is YYYY-MM-DD, \"YYYY-MM-DD hh:mm\" or \"YYYY-MM-DD hh:mm:ss\", UTC"},
+    {code::minute, nullptr, "--minute", nullptr,
+     "one-minute values by the standard Gaussian filter from a\n"
+     "one-second series"},
+    {code::days, nullptr, "--days", nullptr,
+     "one line per UT day: per channel the defined share and the gaps"},
+    {code::csv, nullptr, "--csv", "FILE",
+     "export as CSV: a title line, then per index the time and\n"
+     "every channel's value (empty when undefined)"},
+    {code::iaga2002, nullptr, "--iaga2002", "FILE",
+     "export as IAGA-2002; elements from the channel names"},
+    {code::iaga_code, nullptr, "--iaga-code", "CODE",
+     "the station's three-letter IAGA code (default: the station\n"
+     "file's iaga_code, else XXX)"},
+    {code::config, nullptr, "--config", "FILE",
+     "the station file (TOML); its iaga_code is the default code"},
+    {code::svg, nullptr, "--svg", "FILE",
+     "draw a magnetogram: one panel per channel over the time axis"},
+    {code::range, nullptr, "--range", "CHANNEL=MIN:MAX", "the value scale of that channel's panel"},
+    {code::ddf, nullptr, "--ddf", "BASE", "write the series as a ddf dataset"},
+    {code::version, nullptr, "--version", nullptr, "print the version"},
+    {code::help, "-h", "--help", nullptr, nullptr},
+};
+
+// Keep a value as given, or note a flag; both return "", no usage error.
+std::string keep(std::string& to, const std::string& value) {
+  to = value;
+  return "";
+}
+std::string set(bool& flag) {
+  flag = true;
+  return "";
+}
+
+// Applies one option with its value to o: "" or the usage error.
+std::string apply(int option, const std::string& v, options& o) {
+  switch (option) {
+    case code::gaps: {
+      int n = -1;
+      const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0)
+        return "--gaps needs a whole number from 0 on, not " + v;
+      o.maxgaps = n;
+      return "";
+    }
+    case code::csv:
+      return keep(o.csv, v);
+    case code::iaga2002:
+      return keep(o.iaga2002, v);
+    case code::svg:
+      return keep(o.svg, v);
+    case code::ddf:
+      return keep(o.ddf, v);
+    case code::config:
+      return keep(o.config, v);
+    case code::iaga_code:
+      if (!iaga_code(v, o.iaga_code)) return "--iaga-code needs three letters, not " + v;
+      o.iaga_code_given = true;
+      return "";
+    case code::from: {
+      long long unit = 0;
+      return set_time(v, "--from", o.from, unit);
+    }
+    case code::to: {
+      long long unit = 0;
+      const std::string why = set_time(v, "--to", o.until, unit);
+      if (why.empty()) o.until = o.until + unit;  // the whole unit named
+      return why;
+    }
+    case code::range: {
+      value_range r;
+      const std::string why = read_range(v, r);
+      if (why.empty()) o.ranges.push_back(r);
+      return why;
+    }
+    case code::minute:
+      return set(o.minute);
+    case code::days:
+      return set(o.days);
+    case code::help:
+      return set(o.help);
+    case code::version:
+      return set(o.version);
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -160,30 +188,35 @@ bool read_time(const std::string& text, DT::date& at, long long& unit) {
   return at.good();
 }
 
-std::string read_options(int argc, char** argv, options& o) {
+std::string usage() {
+  return "usage: ddfinfo [options] DATASET...\n"
+         "Shows the header values of each ddf dataset (DATASET is its base name or its\n"
+         ".ddf file) and, per channel, the defined samples, their range and mean, and\n"
+         "the gaps: runs of undefined samples. The exports and --days work on the\n"
+         "series that all the datasets given make together.\n" +
+         cmdline::option_lines(table) +
+         "Exit status: 0 when everything was shown and written, 1 when a dataset or a\n"
+         "data file could not be read or an export failed, 2 on a usage error or a\n"
+         "station file with a fault.\n";
+}
+
+std::string read_options(const std::vector<std::string>& args, options& o) {
   o.iaga_code = default_iaga_code;
-  bool more = true;  // options may still follow
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (more && a == "--") {
-      more = false;
-      continue;
+  for (const cmdline::word& w : cmdline::read_words(table, args)) {
+    switch (w.kind) {
+      case cmdline::word::operand:
+        o.datasets.emplace_back(w.text);
+        continue;
+      case cmdline::word::unknown:
+        return "unknown option " + std::string(w.text);
+      case cmdline::word::missing_value:
+        return std::string("missing value after ") + w.opt->long_name;
+      case cmdline::word::option:
+        break;
     }
-    if (!more || a.size() < 2 || a[0] != '-') {
-      o.datasets.push_back(a);
-      continue;
-    }
-    const option_rule* rule = nullptr;
-    for (const option_rule& r : rules)
-      if (a == r.name) rule = &r;
-    if (rule == nullptr) return "unknown option " + a;
-    std::string value;
-    if (rule->takes_value) {
-      if (i + 1 >= argc) return "missing value after " + a;
-      value = argv[++i];
-      if (value.empty()) return "empty value after " + a;
-    }
-    const std::string why = rule->apply(o, value);
+    if (w.opt->takes_value() && w.value.empty())
+      return std::string("empty value after ") + w.opt->long_name;
+    const std::string why = apply(w.opt->code, std::string(w.value), o);
     if (!why.empty()) return why;
   }
   if (o.help || o.version) return "";

@@ -32,11 +32,12 @@ struct options {
   bool exports() const { return !csv.empty() || !iaga2002.empty() || !svg.empty() || !ddf.empty(); }
 };
 
-// Reads the command line into o. Returns "" or the usage error in words.
-std::string read_options(int argc, char** argv, options& o);
+// Reads the arguments after the program name into o. Returns "" or the
+// usage error in words.
+std::string read_options(const std::vector<std::string>& args, options& o);
 
-// The usage text.
-extern const char* const usage_text;
+// The usage text, ending with a line end.
+std::string usage();
 
 // Reads a time "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss" (UTC)
 // into at, and sets unit to the span it names: a day, a minute or a second.

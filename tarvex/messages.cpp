@@ -1,8 +1,6 @@
 #include "tarvex/messages.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tarvex {
@@ -18,15 +16,11 @@ void messages::raw(stream s, std::string_view text) {
 
 void messages::emit() {
   for (const chunk& c : chunks) {
-    const char* p = c.text.data();
-    std::size_t left = c.text.size();
-    while (left > 0) {
-      const ssize_t put = ::write(c.s, p, left);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;  // nowhere to report it
-      p += put;
-      left -= static_cast<std::size_t>(put);
-    }
+    std::FILE* const f = c.s == to_out ? stdout : stderr;
+    // Flushed chunk by chunk, so that each reaches its descriptor in the order
+    // of the chunks, and nothing waits in a buffer while a child runs.
+    std::fwrite(c.text.data(), 1, c.text.size(), f);
+    std::fflush(f);  // a failure has nowhere to be reported
   }
   chunks.clear();
 }

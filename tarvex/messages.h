@@ -13,7 +13,7 @@ namespace tarvex {
 
 class messages {
  public:
-  enum stream { to_out = 1, to_err = 2 };  // the file descriptors
+  enum stream { to_out = 1, to_err = 2 };  // standard output, standard error
 
   // quiet: progress and routine lines are dropped, errors kept.
   explicit messages(bool quiet = false) : quiet_(quiet) {}

@@ -4,42 +4,39 @@
 #include <cstddef>
 #include <string_view>
 
-#ifndef TARVEX_VERSION
-#error "TARVEX_VERSION is set by the build"
-#endif
+#include "cmdline/help.h"
+#include "cmdline/option_table.h"
 
 namespace tarvex {
 namespace {
 
-constexpr const char* version_text = TARVEX_VERSION;
 constexpr const char* release_date = "2022-01-26";
 constexpr std::size_t folder_count = 3;
 
-// How an option takes its value.
-enum class takes { nothing, count, file };
+// The options, by their code in the table.
+namespace code {
+enum { update, keep_going, quiet, jobs, config, help, version };
+}  // namespace code
 
-// One row of the option table; a new option is one more row (and, when it
-// takes a new kind of value, one more reader in parse_command_line).
-struct option_spec {
-  const char* short_name;  // "-u", or nullptr
-  const char* long_name;   // "--update"
-  takes value;
-  bool options::*flag;               // for takes::nothing
-  unsigned options::*number;         // for takes::count
-  std::string options::*path;        // for takes::file
-  command_line::action_kind action;  // run, or what the option asks for instead
+constexpr cmdline::option table[] = {
+    {code::update, "-u", "--update", nullptr,
+     "extract and convert only what is missing or changed"},
+    {code::keep_going, "-k", "--keep-going", nullptr,
+     "report a failing archive or CSV file and go on with the others"},
+    {code::quiet, "-q", "--quiet", nullptr, "write only errors and one summary line"},
+    {code::jobs, "-j", "--jobs", "N",
+     "run up to N extractions and conversions at once (0: one per core)"},
+    {code::config, nullptr, "--config", "FILE",
+     "read the station settings (site, coordinates, channels,\n"
+     "calibration periods) from the TOML file FILE"},
+    {code::help, "-h", "--help", nullptr, "show this text and end"},
+    {code::version, nullptr, "--version", nullptr, "show the version and end"},
 };
 
-constexpr option_spec table[] = {
-    {"-u", "--update", takes::nothing, &options::update, nullptr, nullptr, command_line::run},
-    {"-k", "--keep-going", takes::nothing, &options::keep_going, nullptr, nullptr,
-     command_line::run},
-    {"-q", "--quiet", takes::nothing, &options::quiet, nullptr, nullptr, command_line::run},
-    {"-j", "--jobs", takes::count, nullptr, &options::jobs, nullptr, command_line::run},
-    {nullptr, "--config", takes::file, nullptr, nullptr, &options::config, command_line::run},
-    {"-h", "--help", takes::nothing, nullptr, nullptr, nullptr, command_line::help},
-    {nullptr, "--version", takes::nothing, nullptr, nullptr, nullptr, command_line::version},
-};
+// What the value of a value option must be, in the usage error.
+const char* wanted(int option) {
+  return option == code::jobs ? "a whole number of 0 or more" : "a file name";
+}
 
 // A whole number of 0 or more that fits an unsigned, read whole.
 bool read_count(std::string_view text, unsigned& value) {
@@ -60,58 +57,45 @@ command_line parse_command_line(const std::vector<std::string>& args) {
   command_line c;
   c.action = command_line::run;
   std::vector<std::string> folders;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_end) {
-      folders.push_back(arg);
+  for (const cmdline::word& w : cmdline::read_words(table, args)) {
+    if (w.kind == cmdline::word::operand || w.kind == cmdline::word::unknown) {
+      folders.emplace_back(w.text);
       continue;
     }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    const option_spec* spec = nullptr;
-    std::string_view attached;  // the value of "--jobs=N" or "--config=FILE"
-    bool has_attached = false;
-    for (const option_spec& s : table) {
-      const std::string_view name = s.long_name;
-      if (arg == name || (s.short_name != nullptr && arg == s.short_name)) {
-        spec = &s;
-      } else if (s.value != takes::nothing && arg.size() > name.size() &&
-                 arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-        spec = &s;
-        attached = std::string_view(arg).substr(name.size() + 1);
-        has_attached = true;
-      }
-      if (spec != nullptr) break;
-    }
-    if (spec == nullptr) {
-      folders.push_back(arg);
-      continue;
-    }
-    if (spec->action != command_line::run) {
-      // --help and --version answer at once, whatever else is given.
-      c.action = spec->action;
-      return c;
-    }
-    if (spec->value == takes::nothing) {
-      c.opts.*(spec->flag) = true;
-      continue;
-    }
-    const char* const wanted =
-        spec->value == takes::count ? "a whole number of 0 or more" : "a file name";
-    if (!has_attached && i + 1 == args.size()) {
+    if (w.kind == cmdline::word::missing_value) {
       c.action = command_line::usage_error;
-      c.error = arg + " needs " + wanted;
+      c.error = std::string(w.text) + " needs " + wanted(w.opt->code);
       return c;
     }
-    const std::string_view text = has_attached ? attached : std::string_view(args[++i]);
-    const bool read = spec->value == takes::count ? read_count(text, c.opts.*(spec->number))
-                                                  : read_path(text, c.opts.*(spec->path));
+    bool read = true;
+    switch (w.opt->code) {
+      case code::update:
+        c.opts.update = true;
+        break;
+      case code::keep_going:
+        c.opts.keep_going = true;
+        break;
+      case code::quiet:
+        c.opts.quiet = true;
+        break;
+      case code::jobs:
+        read = read_count(w.value, c.opts.jobs);
+        break;
+      case code::config:
+        read = read_path(w.value, c.opts.config);
+        break;
+      // --help and --version answer at once, whatever else is given.
+      case code::help:
+        c.action = command_line::help;
+        return c;
+      case code::version:
+        c.action = command_line::version;
+        return c;
+    }
     if (!read) {
       c.action = command_line::usage_error;
-      c.error = arg + " needs " + wanted + ", not '" + std::string(text) + "'";
+      c.error = std::string(w.text) + " needs " + wanted(w.opt->code) + ", not '" +
+                std::string(w.value) + "'";
       return c;
     }
   }
@@ -127,8 +111,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string version_line() {
-  return std::string("tarvex, ver. ") + version_text +
-         " - QX-317 magnetometer archives to ddf datasets\n";
+  return cmdline::version_line("tarvex", "QX-317 magnetometer archives to ddf datasets");
 }
 
 std::string usage() {
@@ -144,15 +127,8 @@ std::string usage() {
          "  /home/mag/csv/ - folder for unziped csv files\n"
          "  /home/mag/ddf/ - output ddf folder\n"
          "In full: tarvex [OPTION]... INPUT WORK OUTPUT\n"
-         "Options:\n"
-         "  -u, --update      extract and convert only what is missing or changed\n"
-         "  -k, --keep-going  report a failing archive or CSV file and go on with the others\n"
-         "  -q, --quiet       write only errors and one summary line\n"
-         "  -j, --jobs N      run up to N extractions and conversions at once (0: one per core)\n"
-         "      --config FILE read the station settings (site, coordinates, channels,\n"
-         "                    calibration periods) from the TOML file FILE\n"
-         "  -h, --help        show this text and end\n"
-         "      --version     show the version and end\n"
+         "Options:\n" +
+         cmdline::option_lines(table) +
          "  --                end of the options: every argument after it is a folder\n"
          "Exit status: 0 all done, 1 a failure (named on standard error), 2 a wrong command "
          "line\nor a station file with a fault.\n";

@@ -1,228 +1,18 @@
 #include "tarvex/run.h"
 
 #include <cerrno>
-#include <memory>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "dataset/ddf.h"
-#include "tarvex/convert.h"
-#include "tarvex/extract.h"
+#include "cmdline/status.h"
 #include "tarvex/folders.h"
-#include "tarvex/jobs.h"
 #include "tarvex/messages.h"
-#include "tarvex/publish.h"
-#include "tarvex/update.h"
+#include "tarvex/pipeline.h"
 #include "tarvex/workspace.h"
 
 namespace tarvex {
 namespace {
-
-constexpr long long one_second = 1000000;  // microseconds
-// Datasets flushed to disk at once: flushes wait for the disk, so several
-// keep it busy while the next files are converted.
-constexpr unsigned flushers = 4;
-
-// One archive to extract or one CSV file to convert, with its messages.
-struct work_item {
-  std::string name;  // file name in its folder
-  messages msgs;
-  extraction x;       // of an archive
-  made_dataset made;  // of a CSV file, until it is put in place
-  bool ok = false;    // done without failure
-  job_queue::job_id job = 0;
-  job_queue::job_id flush_job = 0;  // of made, when ok
-  explicit work_item(const std::string& n, bool quiet) : name(n), msgs(quiet) {}
-};
-
-// The state of one run.
-class driver {
- public:
-  driver(const options& o, const station::settings& s, const std::string& in_folder,
-         const std::string& work_folder, const std::string& out_folder)
-      : opts(o),
-        station(s),
-        in(in_folder),
-        work(work_folder),
-        out(out_folder),
-        parallel(o.jobs != 1),
-        flushes(flushers),
-        queue(o.jobs != 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency())) {}
-
-  int go();
-
- private:
-  void extraction_stage();
-  void conversion_stage();
-  work_item& start_conversion(const std::string& name, bool first);
-  // Waits for an item and writes its messages.
-  void finish(work_item& item);
-  void failed(const std::string& path);
-  // For --update: the CSV file's dataset is newer than it and records the
-  // station texts and factors of this run.
-  bool up_to_date(const std::string& csv) const;
-
-  const options& opts;
-  const station::settings& station;
-  const std::string in, work, out;
-  const DT::time sampling{one_second};
-  const bool parallel;  // conversions may start while archives are extracted
-  bool stopped = false;
-  std::vector<std::string> failures;
-  std::vector<std::unique_ptr<work_item>> conversions;  // in the order they were started
-  std::unordered_map<std::string, work_item*> early;    // started before the listing, by name
-  std::unordered_set<std::string> extracted;            // CSV names extracted in this run
-  std::size_t archives = 0, archives_current = 0, csv_files = 0, csv_current = 0, converted = 0;
-  job_queue flushes;  // datasets on their way to disk
-  job_queue queue;    // last: it ends first, waiting for the running jobs
-};
-
-void driver::failed(const std::string& path) {
-  failures.push_back(path);
-  if (!opts.keep_going && !stopped) {
-    stopped = true;
-    queue.drop_waiting();
-  }
-}
-
-bool driver::up_to_date(const std::string& csv) const {
-  const std::string header = out + dataset_name(csv) + iddf::ext;
-  return !csv_outdated(work + csv, header) && !header_outdated(header, station);
-}
-
-void driver::finish(work_item& item) {
-  queue.wait(item.job);
-  item.msgs.emit();
-}
-
-work_item& driver::start_conversion(const std::string& name, bool first) {
-  auto item = std::make_unique<work_item>(name, opts.quiet);
-  work_item& c = *item;
-  c.job = queue.add(
-      [this, &c] {
-        c.ok = convert(work, out, c.name, sampling, station, c.msgs, c.made);
-        if (c.ok) c.flush_job = flushes.add([&c] { flush(c.made); });
-      },
-      first);
-  conversions.push_back(std::move(item));
-  return c;
-}
-
-void driver::extraction_stage() {
-  const std::vector<std::string> names = read_zip_dir(in);
-  archives = names.size();
-  // A CSV name that two archives make is converted only after both are
-  // extracted, as in a sequential run, where the later one wins.
-  std::unordered_map<std::string, int> makers;
-  for (const std::string& name : names) ++makers[csv_name(name)];
-  std::vector<std::unique_ptr<work_item>> items;
-  for (const std::string& name : names) {
-    const std::string csv = csv_name(name);
-    if (opts.update &&
-        !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext)) {
-      ++archives_current;
-      continue;
-    }
-    auto item = std::make_unique<work_item>(name, opts.quiet);
-    work_item& x = *item;
-    x.job = queue.add([this, &x] { x.x = extract_archive(in, work, x.name, x.msgs); });
-    items.push_back(std::move(item));
-  }
-  for (auto& item : items) {
-    if (stopped) break;
-    finish(*item);
-    item->ok = item->x.ok && place_csv(item->x, item->msgs);
-    item->msgs.emit();
-    if (!item->ok) {
-      failed(in + item->name);
-      continue;
-    }
-    const std::string csv = csv_name(item->name);
-    extracted.insert(csv);
-    if (parallel && makers[csv] == 1) early.emplace(csv, &start_conversion(csv, true));
-  }
-  // Extractions that ran after a stop are not placed: their folders go.
-  for (auto& item : items) {
-    if (queue.wait(item->job)) discard(item->x);
-  }
-}
-
-void driver::conversion_stage() {
-  std::vector<work_item*> order;
-  if (!stopped) {
-    const std::vector<std::string> names = read_csv_dir(work);
-    csv_files = names.size();
-    for (const std::string& name : names) {
-      const auto found = early.find(name);
-      if (found != early.end()) {
-        order.push_back(found->second);
-        early.erase(found);
-      } else if (opts.update && extracted.count(name) == 0 && up_to_date(name)) {
-        ++csv_current;
-      } else {
-        order.push_back(&start_conversion(name, false));
-      }
-    }
-  }
-  // Conversions started early whose file is not listed (removed meanwhile, or
-  // the run stopped) report after the listed ones, in the order they started.
-  for (const auto& c : conversions) {
-    if (early.count(c->name) != 0) order.push_back(c.get());
-  }
-  for (work_item* c : order) {
-    if (!queue.wait(c->job)) continue;
-    if (c->ok) flushes.wait(c->flush_job);
-    if (stopped && !parallel) {
-      drop(c->made);  // a sequential run would not have begun it
-      continue;
-    }
-    if (c->ok) c->ok = put_in_place(c->made, c->msgs);
-    c->msgs.emit();
-    if (c->ok) {
-      ++converted;
-    } else {
-      failed(work + c->name);
-    }
-  }
-  // The renames reach the disk in their order; this makes the last ones lasting.
-  if (converted > 0) {
-    if (const int e = flush_folder(out)) {
-      messages m;
-      m.err("Error flushing the output folder ", out, ": ", reason(e), '\n');
-      m.emit();
-      failures.push_back(out);
-    }
-  }
-}
-
-int driver::go() {
-  remove_leftovers(work);
-  remove_leftovers(out);
-  extraction_stage();
-  conversion_stage();
-  messages end;
-  if (opts.update && !opts.quiet && (archives_current > 0 || csv_current > 0)) {
-    end.out("Up to date: ", archives_current, " archives, ", csv_current, " CSV files\n");
-  }
-  if (opts.quiet) {
-    messages line;  // not quiet: the one line a quiet run writes to standard output
-    line.out("Converted ", converted, " of ", csv_files, " CSV files: ", extracted.size(), " of ",
-             archives, " archives extracted, ", csv_current, " up to date");
-    if (!failures.empty()) line.out(", ", failures.size(), " failed");
-    line.out('\n');
-    line.emit();
-  }
-  if (opts.keep_going && !failures.empty()) {
-    std::string list;
-    for (const std::string& f : failures) list += (list.empty() ? "" : ", ") + f;
-    end.err("Failed: ", list, '\n');
-  }
-  end.emit();
-  return failures.empty() ? status_done : status_failed;
-}
 
 // Checks a folder argument and reports what is wrong with it.
 bool usable(const char* role, const std::string& folder, bool writable) {
@@ -242,7 +32,7 @@ int run(const options& opts, const station::settings& station) {
   const std::string out = slash(opts.out);
   if (!usable("input folder", in, false) || !usable("working folder", work, true) ||
       !usable("output folder", out, true)) {
-    return status_failed;
+    return cmdline::status_failed;
   }
   folder_locks locks;
   for (const auto& [role, folder] : {std::pair{"working folder", &work}, {"output folder", &out}}) {
@@ -255,10 +45,9 @@ int run(const options& opts, const station::settings& station) {
       m.err("tarvex: cannot lock ", role, " ", *folder, ": ", reason(e), '\n');
     }
     m.emit();
-    return status_failed;
+    return cmdline::status_failed;
   }
-  driver d(opts, station, in, work, out);
-  return d.go();
+  return run_pipeline(opts, station, in, work, out);
 }
 
 int run(int argc, char** argv) {
@@ -268,15 +57,15 @@ int run(int argc, char** argv) {
     case command_line::help:
       m.out(usage());
       m.emit();
-      return status_done;
+      return cmdline::status_done;
     case command_line::version:
       m.out(version_line());
       m.emit();
-      return status_done;
+      return cmdline::status_done;
     case command_line::usage_error:
       m.err(usage(), "tarvex: ", c.error, "\n");
       m.emit();
-      return status_usage;
+      return cmdline::status_usage;
     case command_line::run:
       break;
   }
@@ -287,7 +76,7 @@ int run(int argc, char** argv) {
     if (!station::load(c.opts.config, station, faults)) {
       m.err(faults, '\n');  // a line per fault, each naming the file, line and column
       m.emit();
-      return status_usage;
+      return cmdline::status_usage;
     }
   }
   return run(c.opts, station);

@@ -1,4 +1,5 @@
-// The command line and the order of a run.
+// The program: its command line, its checks of the station file and the
+// folders, and its exit statuses.
 #ifndef TARVEX_TARVEX_RUN_H
 #define TARVEX_TARVEX_RUN_H
 
@@ -7,14 +8,9 @@
 
 namespace tarvex {
 
-// Exit statuses of a run.
-constexpr int status_done = 0;    // every file extracted and converted
-constexpr int status_failed = 1;  // a failure, named on standard error
-constexpr int status_usage = 2;   // a wrong command line, or a station file with a fault
-
 // A run over three checked folders: locks WORK and OUTPUT, extracts the
 // archives, converts the CSV files with the station settings. Returns the
-// exit status.
+// exit status (cmdline/status.h).
 int run(const options& opts, const station::settings& station);
 
 // The whole program: arguments as main gets them; returns the exit status.

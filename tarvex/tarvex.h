@@ -14,6 +14,7 @@
 #include "tarvex/line_reader.h"
 #include "tarvex/messages.h"
 #include "tarvex/options.h"
+#include "tarvex/pipeline.h"
 #include "tarvex/publish.h"
 #include "tarvex/run.h"
 #include "tarvex/stamp.h"

@@ -201,6 +201,11 @@ TEST(DdfinfoProgram, UsageErrors) {
       {{"--gaps", "2x", a}, "ddfinfo: --gaps needs a whole number from 0 on, not 2x\n"},
       {{a, "--csv"}, "ddfinfo: missing value after --csv\n"},
       {{"--svg", "", a}, "ddfinfo: empty value after --svg\n"},
+      // The '=' forms: only an option that takes a value has one.
+      {{"--gaps=2x", a}, "ddfinfo: --gaps needs a whole number from 0 on, not 2x\n"},
+      {{"--svg=", a}, "ddfinfo: empty value after --svg\n"},
+      {{"--minute=1", a}, "ddfinfo: unknown option --minute=1\n"},
+      {{"--help=x", a}, "ddfinfo: unknown option --help=x\n"},
       {{"--iaga2002", t.path + "/x.csv", "--iaga-code", "Q1", a},
        "ddfinfo: --iaga-code needs three letters, not Q1\n"},
       {{"--iaga-code", "K\xC3\xB6", a},

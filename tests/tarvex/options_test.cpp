@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/version.h"
+#include "tests/support/e2e.h"
+
 namespace {
 
 using tarvex::command_line;
@@ -38,6 +41,8 @@ TEST(ParseCommandLine, OptionTable) {
       // Words that are no option are folders, dashes and all.
       {{"-in", "-work", "-out"}, run, false, false, false, 1, {"-in", "-work", "-out"}, ""},
       {{"-uk", "--jobs2", "-"}, run, false, false, false, 1, {"-uk", "--jobs2", "-"}, ""},
+      // A flag has no '=' form, a short name none either: these are folders too.
+      {{"--quiet=x", "-j=2", "o"}, run, false, false, false, 1, {"--quiet=x", "-j=2", "o"}, ""},
       {{"--", "-u", "-j", "--help"}, run, false, false, false, 1, {"-u", "-j", "--help"}, ""},
       {{"-q", "--", "i", "w", "o"}, run, false, false, true, 1, iwo, ""},
       {{"-h"}, command_line::help, false, false, false, 1, {}, ""},
@@ -83,6 +88,40 @@ TEST(ParseCommandLine, OptionTable) {
     EXPECT_EQ((std::vector<std::string>{c.opts.in, c.opts.work, c.opts.out}), r.folders);
     EXPECT_EQ(c.opts.config, r.config);
   }
+}
+
+// A wrong value names the option as it was given, and the value.
+TEST(ParseCommandLine, UsageErrorTexts) {
+  struct row {
+    std::vector<std::string> args;  // after the program name
+    const char* error;
+  };
+  const row rows[] = {
+      {{"-j", "x", "i", "w", "o"}, "-j needs a whole number of 0 or more, not 'x'"},
+      {{"--jobs=-1", "i", "w", "o"}, "--jobs=-1 needs a whole number of 0 or more, not '-1'"},
+      {{"--jobs", "", "i", "w", "o"}, "--jobs needs a whole number of 0 or more, not ''"},
+      {{"i", "w", "o", "-j"}, "-j needs a whole number of 0 or more"},
+      {{"--config=", "i", "w", "o"}, "--config= needs a file name, not ''"},
+      {{"i", "w", "o", "--config"}, "--config needs a file name"},
+      {{"-j", "x", "--help"}, "-j needs a whole number of 0 or more, not 'x'"},  // first wins
+      {{"i", "w"}, "three folders expected, 2 given"},
+      {{"--", "-u", "i", "w", "o"}, "three folders expected, 4 given"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.error);
+    const command_line c = parse_command_line(r.args);
+    EXPECT_EQ(c.action, command_line::usage_error);
+    EXPECT_EQ(c.error, r.error);
+  }
+}
+
+// The usage, byte for byte as it was before the option table made its option
+// lines (the version aside).
+TEST(ParseCommandLine, UsageText) {
+  std::string want = e2e::read_file(TARVEX_TEST_DIR "/golden/usage.txt");
+  const std::string placeholder = "VERSION";
+  want.replace(want.find(placeholder), placeholder.size(), cmdline::version);
+  EXPECT_EQ(tarvex::usage(), want);
 }
 
 // The usage names every option word.
