@@ -2,7 +2,10 @@
 # Installs the Debian packages the build, the tests and the tools need, when any is missing.
 # Usage: scripts/deps.sh [extra-package...]
 set -euo pipefail
-need=(cmake make g++ libgtest-dev libtomlplusplus-dev zip unzip man-db groff-base "$@")
+# libjcdf-java and a Java runtime read CDF files back in the tests; tzdata's right/ zones
+# count leap seconds for the TT2000 tests.
+need=(cmake make g++ libgtest-dev libtomlplusplus-dev zip unzip man-db groff-base libjcdf-java
+  default-jre-headless tzdata "$@")
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
