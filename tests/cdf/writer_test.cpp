@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cdf/helpers.h"
 #include "tests/cdf/jcdf.h"
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
@@ -52,14 +53,8 @@ cdf::contents sample_contents() {
   return c;
 }
 
-int open_new(const std::string& path) {
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-}
-
-long long file_size(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
+using cdf_helpers::file_size;
+using cdf_helpers::open_new;
 
 TEST(CdfWriter, JcdfReadsEveryAttributeAndRecord) {
   if (!jcdf::have_java()) GTEST_SKIP() << jcdf::missing_java;
@@ -247,16 +242,7 @@ TEST(CdfWriter, RefusesFaultyDescriptionsAndWritesNothing) {
     SCOPED_TRACE(r.what);
     cdf::contents c = sample_contents();
     r.change(c);
-    const std::string path = dir / "refused.cdf";
-    const int fd = open_new(path);
-    cdf::writer w;
-    EXPECT_EQ(w.open(fd, c), r.expected);
-    const double v = 1;
-    EXPECT_EQ(w.append(0, &v, 1), r.expected);  // the failure sticks
-    EXPECT_EQ(w.finish(), r.expected);
-    EXPECT_EQ(w.error(), 0);
-    close(fd);
-    EXPECT_EQ(file_size(path), 0);
+    cdf_helpers::expect_refused<cdf::writer>(dir / "refused.cdf", c, r.expected);
   }
 }
 
