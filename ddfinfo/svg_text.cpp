@@ -6,7 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ddfinfo/texts.h"
+#include "text/number.h"
+#include "text/time.h"
 
 namespace ddfinfo::detail {
 
@@ -53,17 +54,8 @@ void put_escaped(std::string& out, const std::string& text) {
 
 // Appends a coordinate given in tenths of a pixel: "12", "12.5", "-0.5".
 void put_tenths(std::string& out, long long tenths) {
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%lld", tenths / 10);
-  out.append(buf, static_cast<std::size_t>(n));
-  if (tenths % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
-  }
+  char buf[text::number_size];
+  out.append(buf, text::scaled_trimmed(buf, tenths, 1));
 }
 
 // Pixels to tenths, held within a million pixels (absurd values still give
@@ -76,11 +68,7 @@ long long tenths(double pixels) {
 
 // Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
 void put_span(std::string& out, long long us) {
-  if (us < 0) {
-    out += '-';
-    us = us == LLONG_MIN ? LLONG_MAX : -us;
-  }
-  out += seconds_text(us);
+  out += text::seconds_text(us == LLONG_MIN ? -LLONG_MAX : us);  // as it has always been written
   out += " s";
 }
 
