@@ -3,28 +3,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/digits.h"
 #include "text/number.h"
 
 namespace text {
+
+using detail::put_digits;
 
 const char iaga_missing[iaga_value_width + 1] = "  99999.00";
 const char iaga_unrecorded[iaga_value_width + 1] = "  88888.00";
 
 namespace {
 
-const int time_decimals = 3;  // the time field goes to the millisecond
-const int iso_width = 23;     // "YYYY-MM-DD hh:mm:ss.sss"
+const int last_year = 9999;  // the time field has four digits of year
+const int us_per_ms = 1000;
 const int value_decimals = 2;
 const int coordinate_decimals = 3;
 // Room for a coordinate: the whole part of the largest double has 309 digits.
 const int coordinate_size = 320;
-
-// The number of n digits at p.
-int number_at(const char* p, int n) {
-  int v = 0;
-  for (int k = 0; k < n; ++k) v = v * 10 + (p[k] - '0');
-  return v;
-}
 
 std::string three_decimals(double v) {
   char buf[coordinate_size];
@@ -37,14 +33,23 @@ std::string three_decimals(double v) {
 }  // namespace
 
 bool iaga_time(char* out, const DT::date& t) {
-  char iso[DT::iso_text_size];
-  // Any other length is an undefined point (0) or a year of five digits and more.
-  if (DT::iso_text(iso, t, time_decimals) != iso_width) return false;
-  std::memcpy(out, iso, iso_width);
-  out[iso_width] = ' ';
-  int doy = DT::relDay(number_at(iso + 8, 2), number_at(iso + 5, 2), number_at(iso, 4));  // 1..366
-  for (int k = iaga_time_width - 1; k > iso_width; --k, doy /= 10)
-    out[k] = static_cast<char>('0' + doy % 10);
+  int f[7];
+  if (!t.get(f) || f[2] > last_year) return false;
+  char* p = put_digits(out, static_cast<unsigned>(f[2]), 4);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(f[1]), 2);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(f[0]), 2);
+  *p++ = ' ';
+  p = put_digits(p, static_cast<unsigned>(f[3]), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<unsigned>(f[4]), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<unsigned>(f[5]), 2);
+  *p++ = '.';
+  p = put_digits(p, static_cast<unsigned>(f[6] / us_per_ms), 3);  // cut, as every time text is
+  *p++ = ' ';
+  put_digits(p, static_cast<unsigned>(DT::relDay(f[0], f[1], f[2])), 3);  // 1..366
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/digits.h"
+
 namespace text {
 
 namespace {
@@ -74,28 +76,10 @@ char* put_scaled(char* out, long long count, int decimals, bool trim) {
   }
   if (n == 0) return out;
   *out++ = '.';
-  for (int k = n - 1; k >= 0; --k, frac /= 10) out[k] = static_cast<char>('0' + frac % 10);
-  return out + n;
+  return detail::put_digits(out, frac, n);
 }
 
 }  // namespace
-
-char* shortest(char* out, double v) {
-  return std::to_chars(out, out + number_size - 1, v).ptr;
-}
-
-char* shortest(char* out, float v) {
-  return std::to_chars(out, out + number_size - 1, v).ptr;
-}
-
-char* significant(char* out, double v, int digits) {
-  return std::to_chars(out, out + number_size - 1, v, std::chars_format::general, digits).ptr;
-}
-
-char* fixed(char* out, char* last, double v, int decimals) {
-  const auto r = std::to_chars(out, last, v, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? r.ptr : nullptr;
-}
 
 std::string shortest_decimal(double v) {
   return plain(v);

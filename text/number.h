@@ -2,12 +2,15 @@
 //
 // The writers into a buffer work like std::to_chars: they write no NUL and
 // return the end of what they wrote, so that a caller formatting a line per
-// sample writes straight into its line. Nothing here allocates but the
-// std::string forms, and nothing depends on the locale.
+// sample writes straight into its line (the ones it calls per sample are
+// inline). Nothing here allocates but the std::string forms, and nothing
+// depends on the locale.
 #ifndef TARVEX_TEXT_NUMBER_H
 #define TARVEX_TEXT_NUMBER_H
 
+#include <charconv>
 #include <string>
+#include <system_error>
 
 namespace text {
 
@@ -19,20 +22,29 @@ constexpr int number_size = 32;
 // value; where fixed and scientific notation are equally short, the fixed
 // one: "0.1", "100", "1e+22", "1e-05", "-0"; NaN and the infinities as "nan",
 // "-nan", "inf", "-inf". At most number_size - 1 characters.
-char* shortest(char* out, double v);
-char* shortest(char* out, float v);
+inline char* shortest(char* out, double v) {
+  return std::to_chars(out, out + number_size - 1, v).ptr;
+}
+inline char* shortest(char* out, float v) {
+  return std::to_chars(out, out + number_size - 1, v).ptr;
+}
 
 // printf's "%.*g" in the "C" locale: `digits` significant digits (1..17),
 // scientific notation when the exponent is below -4 or not below `digits`,
 // trailing zeros and a trailing point dropped: 1234567.0 with 6 digits gives
 // "1.23457e+06". At most number_size - 1 characters.
-char* significant(char* out, double v, int digits);
+inline char* significant(char* out, double v, int digits) {
+  return std::to_chars(out, out + number_size - 1, v, std::chars_format::general, digits).ptr;
+}
 
 // printf's "%.*f" in the "C" locale: `decimals` (0..17) decimals, rounded
 // from the exact binary value (an exact tie to the even digit: 0.125 gives
 // "0.12"). Writes into [out, last) and returns the end, or nullptr, having
 // written an unspecified part of the range, when the text does not fit there.
-char* fixed(char* out, char* last, double v, int decimals);
+inline char* fixed(char* out, char* last, double v, int decimals) {
+  const auto r = std::to_chars(out, last, v, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? r.ptr : nullptr;
+}
 
 // The shortest digits of shortest(), always in plain decimal notation while
 // that is exact and not long: magnitudes from 1e-6 up to 2^53 (a float: 2^24)
