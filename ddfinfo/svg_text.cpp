@@ -87,4 +87,42 @@ long long crisp(double pixels) {
   return static_cast<long long>(std::floor(pixels)) * 10 + 5;
 }
 
+void path_pen::move(long long x, long long y) {
+  put(out, "M");
+  put_tenths(out, x);
+  put(out, " ");
+  put_tenths(out, y);
+  px = x;
+  py = y;
+}
+
+void path_pen::line(long long x, long long y) {
+  if (y == py) {
+    put(out, "h");
+    put_tenths(out, x - px);
+  } else {
+    put(out, "l");
+    put_tenths(out, x - px);
+    put(out, " ");
+    put_tenths(out, y - py);
+  }
+  px = x;
+  py = y;
+}
+
+void path_pen::vertical(long long y) {
+  if (y == py) return;
+  put(out, "v");
+  put_tenths(out, y - py);
+  py = y;
+}
+
+void path_pen::dash(long long width) {
+  put(out, "m-");
+  put_tenths(out, width / 2);
+  put(out, " 0h");
+  put_tenths(out, width);
+  px += width - width / 2;
+}
+
 }  // namespace ddfinfo::detail
