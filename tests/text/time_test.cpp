@@ -1,5 +1,5 @@
-// The time texts: hand-worked rows, and the UTC text against the C library's
-// calendar (gmtime) over random points.
+// The time texts: hand-worked rows, the UTC text against the C library's
+// calendar (gmtime) over random points, and spans read back as seconds.
 #include "text/time.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +94,18 @@ TEST(TimeTexts, SecondsOfASpan) {
       {LLONG_MAX, "9223372036854.775807"},
   };
   for (const Row& r : rows) EXPECT_EQ(text::seconds_text(r.us), r.text) << r.us;
+
+  // The span reader takes a number without a unit as seconds: every span
+  // that is not negative and whose seconds fit its int reads back.
+  std::mt19937_64 rng(13);
+  std::uniform_int_distribution<long long> spans(0, INT_MAX * 1000000LL + 999999);
+  std::uniform_int_distribution<long long> short_spans(0, 100000000);
+  for (int i = 0; i < 20000; ++i) {
+    const long long us = i % 2 ? spans(rng) : short_spans(rng);
+    DT::time back;
+    ASSERT_TRUE(back.set(text::seconds_text(us))) << us;
+    ASSERT_EQ(static_cast<long long>(back), us);
+  }
 }
 
 }  // namespace
