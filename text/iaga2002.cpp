@@ -32,24 +32,26 @@ std::string three_decimals(double v) {
 
 }  // namespace
 
+// The fields written by hand with fixed widths: the export writes one per
+// sample, and DT::iso_text's general digit writer would add an eighth to its work.
 bool iaga_time(char* out, const DT::date& t) {
   int f[7];
   if (!t.get(f) || f[2] > last_year) return false;
-  char* p = put_digits(out, static_cast<unsigned>(f[2]), 4);
+  char* p = put_digits(out, f[2], 4);
   *p++ = '-';
-  p = put_digits(p, static_cast<unsigned>(f[1]), 2);
+  p = put_digits(p, f[1], 2);
   *p++ = '-';
-  p = put_digits(p, static_cast<unsigned>(f[0]), 2);
+  p = put_digits(p, f[0], 2);
   *p++ = ' ';
-  p = put_digits(p, static_cast<unsigned>(f[3]), 2);
+  p = put_digits(p, f[3], 2);
   *p++ = ':';
-  p = put_digits(p, static_cast<unsigned>(f[4]), 2);
+  p = put_digits(p, f[4], 2);
   *p++ = ':';
-  p = put_digits(p, static_cast<unsigned>(f[5]), 2);
+  p = put_digits(p, f[5], 2);
   *p++ = '.';
-  p = put_digits(p, static_cast<unsigned>(f[6] / us_per_ms), 3);  // cut, as every time text is
+  p = put_digits(p, f[6] / us_per_ms, 3);  // cut, as every time text is
   *p++ = ' ';
-  put_digits(p, static_cast<unsigned>(DT::relDay(f[0], f[1], f[2])), 3);  // 1..366
+  put_digits(p, DT::relDay(f[0], f[1], f[2]), 3);  // 1..366
   return true;
 }
 

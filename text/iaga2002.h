@@ -14,15 +14,15 @@ namespace text {
 constexpr int iaga_time_width = 27;
 // Characters of a value field, 1X,F9.2.
 constexpr int iaga_value_width = 10;
-// The format's reserved values, as whole value fields (no NUL is part of them).
-extern const char iaga_missing[iaga_value_width + 1];  // "  99999.00": a sample not there
-extern const char
-    iaga_unrecorded[iaga_value_width + 1];  // "  88888.00": an element no channel holds
+// The format's reserved values as whole value fields (the NUL is not part of
+// them): a sample that is not there, and an element that no channel holds.
+extern const char iaga_missing[iaga_value_width + 1];     // "  99999.00"
+extern const char iaga_unrecorded[iaga_value_width + 1];  // "  88888.00"
 
 // Writes the time field of the point t into out (iaga_time_width characters,
-// no NUL): its ISO text cut to the millisecond, a blank and the day of the
-// year in three digits. False, and nothing written, when t is undefined or
-// beyond the year 9999, which the four digits of the year cannot hold.
+// no NUL): its ISO text cut to the millisecond (DT::iso_text with three
+// decimals), a blank and the day of the year in three digits. False, and nothing written, when t is
+// undefined or beyond the year 9999, which the four digits of the year cannot hold.
 bool iaga_time(char* out, const DT::date& t);
 
 // Writes v right-aligned with two decimals (rounded as text::fixed rounds)

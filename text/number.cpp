@@ -19,25 +19,12 @@ constexpr double plain_min = 1e-6;
 // for any shortest text.
 constexpr std::size_t plain_size = 64;
 
-constexpr unsigned long long ten_to[] = {1ULL,
-                                         10ULL,
-                                         100ULL,
-                                         1000ULL,
-                                         10000ULL,
-                                         100000ULL,
-                                         1000000ULL,
-                                         10000000ULL,
-                                         100000000ULL,
-                                         1000000000ULL,
-                                         10000000000ULL,
-                                         100000000000ULL,
-                                         1000000000000ULL,
-                                         10000000000000ULL,
-                                         100000000000000ULL,
-                                         1000000000000000ULL,
-                                         10000000000000000ULL,
-                                         100000000000000000ULL,
-                                         1000000000000000000ULL};
+// 10^n, n = 0..19.
+unsigned long long power_of_ten(int n) {
+  unsigned long long p = 1;
+  for (; n > 0; --n) p *= 10;
+  return p;
+}
 
 template <typename T>
 std::string plain(T v) {
@@ -66,8 +53,9 @@ char* put_scaled(char* out, long long count, int decimals, bool trim) {
     *out++ = '-';
     u = 0ULL - u;  // the magnitude, also of LLONG_MIN
   }
-  const unsigned long long unit = ten_to[decimals];
-  out = std::to_chars(out, out + 24, u / unit).ptr;
+  const unsigned long long unit = power_of_ten(decimals);
+  out =
+      std::to_chars(out, out + std::numeric_limits<unsigned long long>::digits10 + 1, u / unit).ptr;
   unsigned long long frac = u % unit;
   int n = decimals;
   if (trim) {
