@@ -152,12 +152,10 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   const long long digital = s.digital_sampling;  // microseconds
   if (digital <= 0 || digital % 1000 != 0)
     return "the digital sampling is not a positive whole number of milliseconds";
-  // The date column has four digits of year.
-  if (s.length > 0) {
-    int f[7];
-    if (!point(s, s.length - 1).get(f) || f[2] > 9999)
-      return "the dataset reaches past the year 9999";
-  }
+  // The date column has four digits of year: the last time field must be one.
+  char last_time[text::iaga_time_width];
+  if (s.length > 0 && !text::iaga_time(last_time, point(s, s.length - 1)))
+    return "the dataset reaches past the year 9999";
   // One-minute data is stamped hh:mm:00.000.
   if (step % minute == 0 && (s.start - DT::date(0)) % minute != 0)
     return "the grid is not on whole minutes, as minute data needs";
@@ -237,8 +235,7 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
     int filled = 0;
     for (int i = 0; i < grid.count(); ++i) {
       char* r = block.data() + static_cast<std::size_t>(filled) * (record + 1);
-      // A good point of a year up to 9999: the start is defined, the end checked.
-      text::iaga_time(r, point(s, grid.first() + i));
+      text::iaga_time(r, point(s, grid.first() + i));  // a time field: the last one was
       std::memset(r + text::iaga_time_width, ' ', values_at - text::iaga_time_width);
       for (int j = 0; j < 4; ++j) {
         char* field = r + values_at + text::iaga_value_width * j;
