@@ -66,9 +66,9 @@ std::string totext(int v) {
   return std::to_string(v);
 }
 std::string totext(double v) {
+  // Six significant digits, general notation: the stream default ("%g").
   char buf[text::number_size];
-  return std::string(buf,
-                     text::significant(buf, v, 6));  // precision 6, general: the stream default
+  return std::string(buf, text::significant(buf, v, 6));
 }
 std::string totext(const std::string& v) {
   return v;

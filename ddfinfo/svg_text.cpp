@@ -68,7 +68,8 @@ long long tenths(double pixels) {
 
 // Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
 void put_span(std::string& out, long long us) {
-  out += text::seconds_text(us == LLONG_MIN ? -LLONG_MAX : us);  // as it has always been written
+  // The lowest count is written as -LLONG_MAX, as it always was.
+  out += text::seconds_text(us == LLONG_MIN ? -LLONG_MAX : us);
   out += " s";
 }
 
