@@ -1,10 +1,10 @@
 // The typed header fields val<T>: reading one value up to its terminator and
 // the value's text.
-#include <cstdio>
 #include <string>
 
 #include "dataset/ddf.h"
 #include "dataset/header_text.h"
+#include "text/number.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ std::string totext(int v) {
   return std::to_string(v);
 }
 std::string totext(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);  // precision 6, general: the stream default
-  return buf;
+  // Six significant digits, general notation: the stream default ("%g").
+  char buf[text::number_size];
+  return std::string(buf, text::significant(buf, v, 6));
 }
 std::string totext(const std::string& v) {
   return v;

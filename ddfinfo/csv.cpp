@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ddfinfo/texts.h"
+#include "text/number.h"
 
 namespace ddfinfo {
 
@@ -30,7 +31,7 @@ void write_csv(std::FILE* out, const series& s, std::vector<read_fault>& faults)
 
   const int dec = decimals(s);
   const std::size_t nc = s.channels.size();
-  const std::size_t most = DT::iso_text_size + nc * 33;  // the longest line
+  const std::size_t most = DT::iso_text_size + nc * (1 + text::number_size);  // the longest line
   std::vector<char> buf((std::size_t{1} << 16) + most);
   std::size_t used = 0;
   series_reader g(s);

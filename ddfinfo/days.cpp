@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ddfinfo/texts.h"
+#include "text/time.h"
 
 namespace ddfinfo {
 
@@ -56,7 +57,7 @@ std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>&
   long long boundary = next_day(day_no);
   auto finish_day = [&](long long end) {
     char date[DT::iso_text_size];
-    date_text(date, DT::date(day_no * day));
+    text::date_text(date, DT::date(day_no * day));
     cell(0, date);
     for (std::size_t k = 0; k < nc; ++k) {
       cell(2 * k + 1, percent_text(counts[k].defined, end - day_first));

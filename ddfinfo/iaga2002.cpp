@@ -4,13 +4,14 @@
 #include "ddfinfo/iaga2002.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "datetime/ascii.h"
 #include "ddfinfo/texts.h"
+#include "text/iaga2002.h"
+#include "text/time.h"
 
 namespace ddfinfo {
 
@@ -22,11 +23,8 @@ namespace {
 const int record = 70;                    // characters of every record, line end not counted
 const int value_width = 44;               // header value column
 const int comment_width = 65;             // comment text column
+const int values_at = 30;                 // a data record's values: after the time and 3 blanks
 const char* const elements = "XYZHDEFG";  // channel names that stand for an element
-
-// Marks the format's reserved values.
-const char* const missing = "  99999.00";     // a sample that is not there
-const char* const unrecorded = "  88888.00";  // an element no channel holds
 
 // The interval type of one-minute values made by the standard filter.
 const char* const filtered_minute_type = "Filtered 1-minute (00:15-01:45)";
@@ -110,71 +108,22 @@ void comment_records(std::string& out, const std::string& text) {
   }
 }
 
-// A header text as a coordinate with three decimals: the whole trimmed text
-// must read as a finite number, else the value is written empty.
-// east: longitudes are given in degrees east, 0..360, so a negative one gets
-// 360 added (once: a text below -360 stays negative).
-std::string coordinate(const std::string& text, bool east) {
+// A header text as a coordinate field (text::iaga_latitude or
+// text::iaga_longitude): the whole trimmed text must read as a finite
+// number, else the value is written empty.
+std::string coordinate(const std::string& text, std::string (*field)(double)) {
   const std::string t = trim(text);
   if (t.empty()) return "";
   char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
+  const double v = std::strtod(t.c_str(), &end);
   if (end != t.c_str() + t.size() || !std::isfinite(v)) return "";
-  if (east && v < 0) v += 360;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  if (std::strcmp(buf, "-0.000") == 0) return "0.000";
-  return buf;
+  return field(v);
 }
 
 std::string interval_type(long long ms) {
   if (ms % 60000 == 0) return std::to_string(ms / 60000) + "-minute (instantaneous)";
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + "-second (instantaneous)";
   return std::to_string(ms) + "-millisecond (instantaneous)";
-}
-
-// Writes a value as FORTRAN 1X,F9.2 into out (10 characters, no NUL). An
-// undefined sample, and a value whose text would not fit the nine characters
-// (or is not finite), are written as the missing mark: the format cannot carry
-// them.
-void value_field(char* out, double v) {
-  if (defined(v) && std::isfinite(v)) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    const auto n = static_cast<int>(r.ptr - buf);
-    if (r.ec == std::errc() && n <= 9) {
-      std::memset(out, ' ', static_cast<std::size_t>(10 - n));
-      std::memcpy(out + 10 - n, buf, static_cast<std::size_t>(n));
-      return;
-    }
-  }
-  std::memcpy(out, missing, 10);
-}
-
-// Writes n digits of v (0 <= v < 10^n) with leading zeros.
-void digits(char* out, int v, int n) {
-  for (int k = n - 1; k >= 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
-}
-
-// Writes "YYYY-MM-DD hh:mm:ss.sss DOY" (27 characters) of the fields f; the
-// milliseconds are cut, as in every time text of ddfinfo. The year is 0..9999.
-// Written by hand: a formatted print per record would take most of the time.
-void time_text(char* out, const int f[7]) {
-  digits(out, f[2], 4);
-  out[4] = '-';
-  digits(out + 5, f[1], 2);
-  out[7] = '-';
-  digits(out + 8, f[0], 2);
-  out[10] = ' ';
-  digits(out + 11, f[3], 2);
-  out[13] = ':';
-  digits(out + 14, f[4], 2);
-  out[16] = ':';
-  digits(out + 17, f[5], 2);
-  out[19] = '.';
-  digits(out + 20, f[6] / 1000, 3);
-  out[23] = ' ';
-  digits(out + 24, DT::relDay(f[0], f[1], f[2]), 3);  // 1..366
 }
 
 }  // namespace
@@ -203,12 +152,10 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   const long long digital = s.digital_sampling;  // microseconds
   if (digital <= 0 || digital % 1000 != 0)
     return "the digital sampling is not a positive whole number of milliseconds";
-  // The date column has four digits of year.
-  if (s.length > 0) {
-    int f[7];
-    if (!point(s, s.length - 1).get(f) || f[2] > 9999)
-      return "the dataset reaches past the year 9999";
-  }
+  // The date column has four digits of year: the last time field must be one.
+  char last_time[text::iaga_time_width];
+  if (s.length > 0 && !text::iaga_time(last_time, point(s, s.length - 1)))
+    return "the dataset reaches past the year 9999";
   // One-minute data is stamped hh:mm:00.000.
   if (step % minute == 0 && (s.start - DT::date(0)) % minute != 0)
     return "the grid is not on whole minutes, as minute data needs";
@@ -261,12 +208,12 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   header_record(head, "Source of Data", s.site);
   header_record(head, "Station Name", s.site);
   header_record(head, "IAGA Code", iaga);
-  header_record(head, "Geodetic Latitude", coordinate(s.latitude, false));
-  header_record(head, "Geodetic Longitude", coordinate(s.longitude, true));
+  header_record(head, "Geodetic Latitude", coordinate(s.latitude, text::iaga_latitude));
+  header_record(head, "Geodetic Longitude", coordinate(s.longitude, text::iaga_longitude));
   header_record(head, "Elevation", trim(s.height));
   header_record(head, "Reported", reported);
   header_record(head, "Sensor Orientation", orientation);
-  header_record(head, "Digital Sampling", seconds_text(digital) + " second");
+  header_record(head, "Digital Sampling", text::seconds_text(digital) + " second");
   header_record(head, "Data Interval Type",
                 s.filtered && ms == 60000 ? filtered_minute_type : interval_type(ms));
   header_record(head, "Data Type", "Variation");
@@ -288,16 +235,19 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
     int filled = 0;
     for (int i = 0; i < grid.count(); ++i) {
       char* r = block.data() + static_cast<std::size_t>(filled) * (record + 1);
-      int f[7];
-      point(s, grid.first() + i).get(f);  // a good point: the start is defined
-      time_text(r, f);
-      std::memset(r + 27, ' ', 3);
+      text::iaga_time(r, point(s, grid.first() + i));  // a time field: the last one was
+      std::memset(r + text::iaga_time_width, ' ', values_at - text::iaga_time_width);
       for (int j = 0; j < 4; ++j) {
-        char* field = r + 30 + 10 * j;
-        if (column_of[j] < 0)
-          std::memcpy(field, unrecorded, 10);
+        char* field = r + values_at + text::iaga_value_width * j;
+        if (column_of[j] < 0) {
+          std::memcpy(field, text::iaga_unrecorded, text::iaga_value_width);
+          continue;
+        }
+        const double v = grid.values(column_of[j])[i];
+        if (defined(v))
+          text::iaga_value(field, v);
         else
-          value_field(field, grid.values(column_of[j])[i]);
+          std::memcpy(field, text::iaga_missing, text::iaga_value_width);
       }
       r[record] = '\n';
       if (++filled == per_block) {

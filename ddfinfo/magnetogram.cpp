@@ -11,41 +11,21 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ddfinfo/magnetogram_axes.h"
+#include "ddfinfo/magnetogram_panel.h"
 #include "ddfinfo/svg_text.h"
-#include "ddfinfo/texts.h"
 #include "ddfinfo/value_scale.h"
 
 namespace ddfinfo {
 
-using namespace detail;  // the layout, the axes and the SVG text helpers
+using namespace detail;  // the layout, the axes, the panels and the SVG text helpers
 
 namespace {
 
 // ---------------------------------------------------------------- one pass
-
-// The lowest and highest defined sample of one pixel column of one channel.
-struct column {
-  double lo = 0, hi = 0;
-  long long ilo = 0, ihi = 0;  // their indices
-  bool any = false;
-};
-
-struct channel_picture {
-  std::vector<column> columns;
-  std::vector<std::pair<long long, long long>> bands;  // gap marks, tenths of x from .. to
-  long long run = -1;     // first index of the open undefined run; -1 none
-  long long defined = 0;  // defined samples
-  long long gaps = 0;     // runs of undefined samples
-  long long missing = 0;  // undefined samples
-  bool scaled = true;     // the panel is drawn on the default scale
-  value_scale scale;      // the default value scale; fed only when scaled
-};
 
 // Marks the undefined run [first, end) on the channel's gap bands: at least a
 // pixel wide, merged with the previous band when they touch.
@@ -152,177 +132,9 @@ const char* const style =
     ".o{fill:none;stroke:#d62728;stroke-width:2}\n"
     "</style>\n";
 
-// A mark of a value beyond the scale: a short stroke into the plot from its
-// edge at y (x in tenths), downward from the top edge (into = 1), upward from
-// the bottom one (into = -1).
-void edge_mark(std::string& path, long long x, int y, int into) {
-  put(path, "M");
-  put_tenths(path, x);
-  putf(path, " %dv%d", y, 6 * into);
-}
-
-// The y axis, the trace and the gap marks of one channel in the plot whose
-// top is y; fixed, when given, is its value scale.
-void draw_panel(std::string& out, const channel_info& ch, const channel_picture& p, const axis& a,
-                int y, long long n, bool last, const value_range* fixed) {
-  put(out, "<g class=\"panel\">\n");
-  // The label above the plot: "X [nT]", and on the right what is missing.
-  putf(out, "<text class=\"n\" x=\"%d\" y=\"%d\">", left, y - 8);
-  put_escaped(out, label(ch.name, ch.unit));
-  put(out, "</text>\n");
-  if (p.gaps == 0)
-    putf(out, "<text class=\"r\" x=\"%d\" y=\"%d\">complete</text>\n", left + plot_width, y - 8);
-  else
-    putf(out,
-         "<text class=\"r\" x=\"%d\" y=\"%d\">%lld gap%s, %lld of %lld samples missing</text>\n",
-         left + plot_width, y - 8, p.gaps, p.gaps == 1 ? "" : "s", p.missing, n);
-
-  // Narrow marks are darker, so that a lone second of a day still shows.
-  for (const auto& b : p.bands) {
-    put(out, b.second - b.first < 30 ? "<rect class=\"u1\" x=\"" : "<rect class=\"u\" x=\"");
-    put_tenths(out, b.first);
-    putf(out, "\" y=\"%d\" width=\"", y);
-    put_tenths(out, b.second - b.first);
-    putf(out, "\" height=\"%d\"/>\n", plot_height);
-  }
-  draw_time_grid(out, a, y, last);
-
-  if (p.defined == 0) {
-    putf(out, "<text class=\"e\" x=\"%d\" y=\"%d\">no data</text>\n", left + plot_width / 2,
-         y + plot_height / 2 + 5);
-  } else {
-    // The value range: a fixed one as given; else the default scale and a
-    // twentieth of it on either side, a constant channel a thousandth of its
-    // value (or 1) around it.
-    double lo = 0, hi = 0;
-    if (fixed != nullptr) {
-      lo = fixed->min;
-      hi = fixed->max;
-    } else {
-      p.scale.range(lo, hi);
-      if (hi - lo <= std::fabs(hi) * 1e-15) {  // within a few steps of double precision
-        const double half = lo != 0 ? std::fabs(lo) * 1e-3 : 1;
-        lo -= half;
-        hi += half;
-      } else {
-        const double pad = (hi - lo) * 0.05;
-        lo -= pad;
-        hi += pad;
-      }
-    }
-    // Values off the scale are drawn at its edge.
-    const auto yof = [&](double v) {
-      return tenths(y + plot_height - (std::clamp(v, lo, hi) - lo) / (hi - lo) * plot_height);
-    };
-    // Horizontal grid lines and the y tick labels.
-    const double step = nice_step(hi - lo, 7);
-    std::string grid, marks;
-    char text[40];
-    // The ticks count on from the first one, which keeps their steps even
-    // where the values are large against the step.
-    const double first = std::ceil(lo / step) * step;
-    for (int j = 0; j < 20 && first + j * step <= hi; ++j) {
-      const double v = std::fabs(first + j * step) < step * 1e-9 ? 0.0 : first + j * step;
-      const long long yy = crisp(static_cast<double>(yof(v)) / 10);
-      put(grid, "M");
-      putf(grid, "%d ", left);
-      put_tenths(grid, yy);
-      putf(grid, "h%d", plot_width);
-      putf(marks, "M%d ", left - 5);
-      put_tenths(marks, yy);
-      put(marks, "h5");
-      tick_value(text, v, step);
-      putf(out, "<text class=\"y\" x=\"%d\" y=\"", left - 8);
-      put_tenths(out, yof(v) + 35);
-      putf(out, "\">%s</text>\n", text);
-    }
-    put_path(out, "g", grid);
-    put_path(out, "k", marks);
-
-    // The trace: per column the first and then the second extreme in time;
-    // a column without a defined sample breaks the path. A sample owns the
-    // step from its time to the next one and is drawn in its middle, where
-    // also its gap mark would sit.
-    const int ncols = static_cast<int>(p.columns.size());
-    const double colw = static_cast<double>(plot_width) / ncols;
-    put(out, "<path class=\"l\" d=\"");
-    std::string off_scale;     // the marks of values beyond the scale
-    long long px = 0, py = 0;  // the pen, in tenths
-    int run = 0;               // columns in the current subpath
-    for (int c = 0; c <= ncols; ++c) {
-      const column* col = c < ncols ? &p.columns[static_cast<std::size_t>(c)] : nullptr;
-      if (col == nullptr || !col->any) {
-        // A lone point gets a short dash as wide as its column (at least 1 px).
-        if (run == 1 && c > 0 &&
-            p.columns[static_cast<std::size_t>(c - 1)].lo ==
-                p.columns[static_cast<std::size_t>(c - 1)].hi) {
-          const long long w = std::max<long long>(10, tenths(colw));
-          put(out, "m-");
-          put_tenths(out, w / 2);
-          put(out, " 0h");
-          put_tenths(out, w);
-        }
-        run = 0;
-        continue;
-      }
-      const long long x = tenths(left + (c + 0.5) * colw);
-      if (col->lo < lo) edge_mark(off_scale, x, y + plot_height, -1);
-      if (col->hi > hi) edge_mark(off_scale, x, y, 1);
-      const bool low_first = col->ilo <= col->ihi;
-      const long long y1 = yof(low_first ? col->lo : col->hi);
-      const long long y2 = yof(low_first ? col->hi : col->lo);
-      if (run == 0) {
-        put(out, "M");
-        put_tenths(out, x);
-        put(out, " ");
-        put_tenths(out, y1);
-      } else if (y1 == py) {
-        put(out, "h");
-        put_tenths(out, x - px);
-      } else {
-        put(out, "l");
-        put_tenths(out, x - px);
-        put(out, " ");
-        put_tenths(out, y1 - py);
-      }
-      py = y1;
-      if (y2 != y1) {
-        put(out, "v");
-        put_tenths(out, y2 - y1);
-        py = y2;
-      }
-      px = x;
-      ++run;
-    }
-    put(out, "\"/>\n");
-    put_path(out, "o", off_scale);
-  }
-  putf(out, "<rect class=\"f\" x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\"/>\n", left, y,
-       plot_width - 1, plot_height - 1);
-  put(out, "</g>\n");
-}
-
-}  // namespace
-
-void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>& ranges,
-               std::vector<read_fault>& faults) {
-  const long long n = std::max(0LL, ser.length);
-  const int k = static_cast<int>(ser.channels.size());
-  const bool nothing = n == 0 || k == 0;
-  const int height =
-      nothing ? top + empty_height + 40 : top + (k - 1) * panel_step + plot_height + bottom_margin;
-
-  std::string s;
-  s.reserve(1 << 16);
-  putf(s,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" height=\"%d\" "
-       "viewBox=\"0 0 %d %d\" font-family=\"Helvetica, Arial, sans-serif\">\n",
-       width, height, width, height);
-  put(s, style);
-  putf(s, "<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", width, height);
-
-  // The title: the site, the file and the time range; below it the sampling.
+// The title: the site, the file and the time range; below it the sampling,
+// and on the right the key of the gap marks. n samples, k channels.
+void draw_title(std::string& s, const series& ser, long long n, int k) {
   const int dec = decimals(ser);
   char from[DT::iso_text_size], to[DT::iso_text_size];
   DT::iso_text(from, point(ser, 0), dec);
@@ -360,6 +172,58 @@ void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>
   putf(s, "<rect class=\"u\" x=\"%d\" y=\"44\" width=\"14\" height=\"11\"/>\n",
        left + plot_width - 74);
   putf(s, "<text class=\"r\" x=\"%d\" y=\"54\">no sample</text>\n", left + plot_width);
+}
+
+// The x axis of n samples (n > 0): times, or sample indices when the start
+// is undefined or the sampling not positive.
+axis x_axis(const series& ser, long long n) {
+  axis a;
+  const long long step = ser.sampling;
+  a.timed = ser.start.good() && step > 0;
+  if (a.timed) {
+    // Held well inside the 64-bit count, so that from + span + step cannot overflow.
+    a.from = ser.start - DT::date(0);
+    a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
+    a.step = time_step(a.span);
+  } else {
+    a.from = 0;
+    a.span = n;
+    a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
+  }
+  return a;
+}
+
+// The value scale given for each channel (the last one that names it), or nullptr.
+std::vector<const value_range*> fixed_scales(const series& ser,
+                                             const std::vector<value_range>& ranges) {
+  std::vector<const value_range*> fixed(ser.channels.size(), nullptr);
+  for (std::size_t c = 0; c < fixed.size(); ++c)
+    for (const value_range& r : ranges)
+      if (r.channel == ser.channels[c].name) fixed[c] = &r;
+  return fixed;
+}
+
+}  // namespace
+
+void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>& ranges,
+               std::vector<read_fault>& faults) {
+  const long long n = std::max(0LL, ser.length);
+  const int k = static_cast<int>(ser.channels.size());
+  const bool nothing = n == 0 || k == 0;
+  const int height =
+      nothing ? top + empty_height + 40 : top + (k - 1) * panel_step + plot_height + bottom_margin;
+
+  std::string s;
+  s.reserve(1 << 16);
+  putf(s,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" height=\"%d\" "
+       "viewBox=\"0 0 %d %d\" font-family=\"Helvetica, Arial, sans-serif\">\n",
+       width, height, width, height);
+  put(s, style);
+  putf(s, "<rect width=\"%d\" height=\"%d\" fill=\"#fff\"/>\n", width, height);
+
+  draw_title(s, ser, n, k);
 
   if (nothing) {
     putf(s, "<rect class=\"f\" x=\"%d.5\" y=\"%d.5\" width=\"%d\" height=\"%d\"/>\n", left, top,
@@ -367,24 +231,8 @@ void write_svg(std::FILE* out, const series& ser, const std::vector<value_range>
     putf(s, "<text class=\"e\" x=\"%d\" y=\"%d\">%s</text>\n", left + plot_width / 2,
          top + empty_height / 2 + 5, n == 0 ? "no samples" : "no channels");
   } else {
-    axis a;
-    const long long step = ser.sampling;
-    a.timed = ser.start.good() && step > 0;
-    if (a.timed) {
-      // Held well inside the 64-bit count, so that from + span + step cannot overflow.
-      a.from = ser.start - DT::date(0);
-      a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
-      a.step = time_step(a.span);
-    } else {
-      a.from = 0;
-      a.span = n;
-      a.step = std::max(1LL, std::llround(nice_step(static_cast<double>(n), 10)));
-    }
-    // The value scale given for each channel (the last one that names it), or nullptr.
-    std::vector<const value_range*> fixed(static_cast<std::size_t>(k), nullptr);
-    for (std::size_t c = 0; c < fixed.size(); ++c)
-      for (const value_range& r : ranges)
-        if (r.channel == ser.channels[c].name) fixed[c] = &r;
+    const axis a = x_axis(ser, n);
+    const std::vector<const value_range*> fixed = fixed_scales(ser, ranges);
     const int ncols = static_cast<int>(std::min<long long>(plot_width, n));
     std::vector<channel_picture> pics = scan(ser, ncols, fixed, faults);
     refine_scales(ser, pics);

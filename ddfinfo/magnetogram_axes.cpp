@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "ddfinfo/svg_text.h"
-#include "ddfinfo/texts.h"
+#include "text/number.h"
+#include "text/time.h"
 
 namespace ddfinfo::detail {
 
@@ -28,12 +29,14 @@ double nice_step(double span, double ticks) {
 // many significant digits as tell neighbouring ticks apart.
 void tick_value(char* out, double v, double step) {
   const int step_digit = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  char* end = nullptr;
   if (std::fabs(v) < 1e9 && step_digit >= -6) {
-    std::snprintf(out, 32, "%.*f", std::max(0, -step_digit), v);
-    return;
+    end = text::fixed(out, out + text::number_size - 1, v, std::max(0, -step_digit));
+  } else {
+    const int digit = v == 0 ? step_digit : static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    end = text::significant(out, v, std::clamp(digit - step_digit + 1, 1, 17));
   }
-  const int digit = v == 0 ? step_digit : static_cast<int>(std::floor(std::log10(std::fabs(v))));
-  std::snprintf(out, 32, "%.*g", std::clamp(digit - step_digit + 1, 1, 17), v);
+  *end = '\0';
 }
 
 namespace {
@@ -98,7 +101,7 @@ namespace {
 // The text of a time tick: "hh:mm", with seconds and decimals as the step
 // needs them, or the date for steps of a day and more.
 int time_label(char* out, long long t, long long step) {
-  if (step >= day) return date_text(out, DT::date(t));
+  if (step >= day) return text::date_text(out, DT::date(t));
   char iso[DT::iso_text_size];
   int decimals = 0;
   for (long long s = step; s < second && decimals < 6; s *= 10) ++decimals;
@@ -171,7 +174,7 @@ void draw_time_labels(std::string& out, const axis& a, int y) {
     // The date under the first labelled tick and under every midnight.
     if (a.timed && a.step < day && (midnight || last_date < -1e8) && x - last_date > 90) {
       char date[DT::iso_text_size];
-      date_text(date, DT::date(v));
+      text::date_text(date, DT::date(v));
       put(out, "<text class=\"x\" x=\"");
       put_tenths(out, tenths(x));
       putf(out, "\" y=\"%d\">%s</text>\n", y + 32, date);

@@ -22,7 +22,8 @@ const int empty_height = 150;  // the frame drawn when there is nothing to draw
 // The smallest tick step of 1, 2 or 5 times a power of ten that cuts the span
 // into at most `ticks` parts.
 double nice_step(double span, double ticks);
-// Writes the text of a y tick value for a given step into out (32 bytes):
+// Writes the text of a y tick value for a given step and a closing NUL into
+// out (text::number_size bytes):
 // fixed decimals as the step needs them, or for very large or very small
 // values as many significant digits as tell neighbouring ticks apart.
 void tick_value(char* out, double v, double step);

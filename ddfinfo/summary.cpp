@@ -4,13 +4,14 @@
 #include <string>
 
 #include "ddfinfo/texts.h"
+#include "text/number.h"
 
 namespace ddfinfo {
 
 namespace {
 
 std::string value_or(double v, int code, const char* none) {
-  char buf[32];
+  char buf[text::number_size];
   if (!defined(v)) return none;
   value_text(buf, v, code);
   return buf;

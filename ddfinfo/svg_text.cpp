@@ -6,7 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ddfinfo/texts.h"
+#include "text/number.h"
+#include "text/time.h"
 
 namespace ddfinfo::detail {
 
@@ -53,17 +54,8 @@ void put_escaped(std::string& out, const std::string& text) {
 
 // Appends a coordinate given in tenths of a pixel: "12", "12.5", "-0.5".
 void put_tenths(std::string& out, long long tenths) {
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buf[24];
-  const int n = std::snprintf(buf, sizeof buf, "%lld", tenths / 10);
-  out.append(buf, static_cast<std::size_t>(n));
-  if (tenths % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
-  }
+  char buf[text::number_size];
+  out.append(buf, text::scaled_trimmed(buf, tenths, 1));
 }
 
 // Pixels to tenths, held within a million pixels (absurd values still give
@@ -76,11 +68,8 @@ long long tenths(double pixels) {
 
 // Appends a span in seconds: "1 s", "60 s", "0.25 s", "-1 s".
 void put_span(std::string& out, long long us) {
-  if (us < 0) {
-    out += '-';
-    us = us == LLONG_MIN ? LLONG_MAX : -us;
-  }
-  out += seconds_text(us);
+  // The lowest count is written as -LLONG_MAX, as it always was.
+  out += text::seconds_text(us == LLONG_MIN ? -LLONG_MAX : us);
   out += " s";
 }
 
@@ -97,6 +86,44 @@ void put_path(std::string& out, const char* cls, const std::string& data) {
 // A crisp one-pixel line at a coordinate: the middle of its pixel.
 long long crisp(double pixels) {
   return static_cast<long long>(std::floor(pixels)) * 10 + 5;
+}
+
+void path_pen::move(long long x, long long y) {
+  put(out, "M");
+  put_tenths(out, x);
+  put(out, " ");
+  put_tenths(out, y);
+  px = x;
+  py = y;
+}
+
+void path_pen::line(long long x, long long y) {
+  if (y == py) {
+    put(out, "h");
+    put_tenths(out, x - px);
+  } else {
+    put(out, "l");
+    put_tenths(out, x - px);
+    put(out, " ");
+    put_tenths(out, y - py);
+  }
+  px = x;
+  py = y;
+}
+
+void path_pen::vertical(long long y) {
+  if (y == py) return;
+  put(out, "v");
+  put_tenths(out, y - py);
+  py = y;
+}
+
+void path_pen::dash(long long width) {
+  put(out, "m-");
+  put_tenths(out, width / 2);
+  put(out, " 0h");
+  put_tenths(out, width);
+  px += width - width / 2;
 }
 
 }  // namespace ddfinfo::detail

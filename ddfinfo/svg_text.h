@@ -1,5 +1,5 @@
 // Helpers that write the SVG text of the magnetogram: numbers in tenths of
-// a pixel, escaped texts, path elements.
+// a pixel, escaped texts, path elements and their data.
 #ifndef TARVEX_DDFINFO_SVG_TEXT_H
 #define TARVEX_DDFINFO_SVG_TEXT_H
 
@@ -24,6 +24,26 @@ void put_span(std::string& out, long long us);
 void put_path(std::string& out, const char* cls, const std::string& data);
 // A crisp one-pixel line at a coordinate: the middle of its pixel, in tenths.
 long long crisp(double pixels);
+
+// Writes the data of an SVG path, coordinates in tenths of a pixel, with the
+// shortest commands: a subpath starts with an absolute move, and goes on by
+// relative lines, horizontal or vertical where they are.
+class path_pen {
+ public:
+  explicit path_pen(std::string& data) : out(data) {}
+  // "M x y": starts a subpath.
+  void move(long long x, long long y);
+  // "h dx" when y is the pen's, else "l dx dy".
+  void line(long long x, long long y);
+  // "v dy"; nothing when y is the pen's.
+  void vertical(long long y);
+  // "m-w/2 0h w": a stroke `width` long, centred on the pen, across.
+  void dash(long long width);
+
+ private:
+  std::string& out;
+  long long px = 0, py = 0;  // the pen
+};
 
 }  // namespace ddfinfo::detail
 

@@ -1,20 +1,23 @@
 #include "ddfinfo/texts.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "dataset/ddf.h"
+#include "text/number.h"
 
 namespace ddfinfo {
 
+namespace {
+const int integer_digits = 10;          // resolve every step of a "u4" channel (up to 4294967295)
+const int percent_decimals = 2;         // a share is cut to hundredths of a percent
+const long long percent_units = 10000;  // hundredths of a percent in the whole
+}  // namespace
+
 int value_text(char* out, double v, int code) {
-  std::to_chars_result r;
-  if (code == ddf_code::f4)
-    r = std::to_chars(out, out + 31, static_cast<float>(v));
-  else
-    r = std::to_chars(out, out + 31, v, std::chars_format::general, 10);
-  *r.ptr = '\0';
-  return static_cast<int>(r.ptr - out);
+  char* const end = code == ddf_code::f4 ? text::shortest(out, static_cast<float>(v))
+                                         : text::significant(out, v, integer_digits);
+  *end = '\0';
+  return static_cast<int>(end - out);
 }
 
 std::string label(const std::string& name, const std::string& unit) {
@@ -22,32 +25,10 @@ std::string label(const std::string& name, const std::string& unit) {
 }
 
 std::string percent_text(long long defined, long long length) {
-  char buf[32];
   if (length <= 0) return "-";
-  if (defined > 0 && defined * 10000 < length) return "<0.01";
-  const long long hundredths = defined * 10000 / length;
-  std::snprintf(buf, sizeof buf, "%lld.%02lld", hundredths / 100, hundredths % 100);
-  return buf;
-}
-
-std::string seconds_text(long long us) {
-  const long long per_second = 1000000;
-  std::string text = std::to_string(us / per_second);
-  if (us % per_second != 0) {
-    char frac[8];
-    std::snprintf(frac, sizeof frac, "%06lld", us % per_second);
-    int len = 6;
-    while (frac[len - 1] == '0') --len;
-    text += '.';
-    text.append(frac, static_cast<std::size_t>(len));
-  }
-  return text;
-}
-
-int date_text(char* out, const DT::date& t) {
-  if (DT::iso_text(out, t, 0) == 0) return 0;
-  out[10] = '\0';
-  return 10;
+  if (defined > 0 && defined * percent_units < length) return "<0.01";
+  char buf[text::number_size];
+  return std::string(buf, text::scaled(buf, defined * percent_units / length, percent_decimals));
 }
 
 std::string time_or(const DT::date& t, int decimals, const char* none) {

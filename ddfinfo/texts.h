@@ -12,9 +12,10 @@
 namespace ddfinfo {
 
 // Writes the text of a defined value of a channel with the given sample code
-// into out (at least 32 bytes); returns the length. "f4": the shortest text
-// that reads back as the same single-precision value; integer codes: ten
-// significant digits, which resolves every step of a "u4" channel.
+// and a closing NUL into out (at least text::number_size bytes); returns the
+// length. "f4": the shortest text that reads back as the same
+// single-precision value; integer codes: ten significant digits, which
+// resolves every step of a "u4" channel.
 int value_text(char* out, double v, int code);
 
 // "name [unit]", or the name alone when the unit is empty.
@@ -24,15 +25,6 @@ std::string label(const std::string& name, const std::string& unit);
 // decimals, so that 100.00 means every sample and 0.00 none; "<0.01" for a
 // few, "-" of nothing.
 std::string percent_text(long long defined, long long length);
-
-// A span of whole microseconds, not negative, as seconds in the shortest
-// decimal text: "60", "0.5", "0.000001".
-std::string seconds_text(long long us);
-
-// Writes the date of a point, "YYYY-MM-DD", and a closing NUL into out,
-// which holds at least DT::iso_text_size bytes; returns the length. An
-// undefined point gives "" (length 0).
-int date_text(char* out, const DT::date& t);
 
 // The ISO text of a point with the given decimals, or `none` when it is undefined.
 std::string time_or(const DT::date& t, int decimals, const char* none);

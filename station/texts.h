@@ -16,11 +16,11 @@ namespace detail {
 // names in the calibration record of a dataset comment.
 constexpr const char* channel_key[channel_count] = {"X", "Y", "Z", "T"};
 
-// The shortest text that reads back as the same value, in fixed-point while
-// that is short and exact: 52.384 gives "52.384", 102.0 gives "102", 0.0001
-// gives "0.0001" (not "1e-04"), -0.0 gives "0". Magnitudes below 1e-6 or of
-// 2^53 (a float: 2^24) and more take the shortest form of all ("1e-07",
-// "1e+39"), as do NaN and the infinities ("nan", "inf", "-inf").
+// A number of the station file as a header text: the shortest text that
+// reads back as the same value, in plain decimal notation while that is short
+// and exact (text::shortest_decimal): 52.384 gives "52.384", 102.0 gives
+// "102", 0.0001 gives "0.0001", 1e-7 gives "1e-07", -0.0 gives "0". An
+// integer in decimal.
 std::string number_text(double value);
 std::string number_text(float value);
 std::string number_text(std::int64_t value);

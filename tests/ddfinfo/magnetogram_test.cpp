@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ddfinfo/magnetogram_axes.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "text/number.h"
 
 namespace {
 
@@ -259,6 +261,35 @@ TEST_F(Magnetogram, DaysOfMinutes) {
   const std::string svg = picture("days", s);
   for (const char* text : {">2023-03-24<", ">2023-03-25<", ">2023-03-26<", ">time (UT)<"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
+}
+
+// The y tick texts: as many decimals as the step has, or, for values of a
+// billion and more and steps below a millionth, the significant digits that
+// tell two ticks apart.
+TEST(MagnetogramAxes, TickValueTexts) {
+  struct Row {
+    double v;
+    double step;
+    const char* text;
+  };
+  const Row rows[] = {
+      {21.5, 0.01, "21.50"},
+      {20700, 10, "20700"},
+      {-0.3, 0.1, "-0.3"},
+      {0, 0.5, "0.0"},
+      {45678.125, 0.01, "45678.12"},  // an exact tie: to the even digit
+      {0.000003, 0.000001, "0.000003"},
+      {0.00000015, 0.00000001, "1.5e-07"},
+      {0, 0.00000001, "0"},
+      {2500000000, 500000000, "2.5e+09"},
+      {1234567890123, 1, "1234567890123"},
+      {1e300, 1e299, "1e+300"},
+  };
+  for (const Row& r : rows) {
+    char out[text::number_size];
+    ddfinfo::detail::tick_value(out, r.v, r.step);
+    EXPECT_STREQ(out, r.text) << r.v << " by " << r.step;
+  }
 }
 
 }  // namespace
