@@ -54,11 +54,6 @@ int frd(int& pos, const char* text) {
   return read_at(pos, text, read_fraction);
 }
 
-bool fields_in_range(const int f[7]) {
-  return f[0] >= 1 && f[0] <= 31 && f[1] >= 1 && f[1] <= 12 && f[2] >= 0 &&  // the date
-         f[3] >= 0 && f[3] <= 23 && f[4] >= 0 && f[4] <= 59 && f[5] >= 0 && f[5] <= 59;
-}
-
 // The grammar first, the ranges of the fields at the end: a number that is
 // missing or too long for an int reads as -1, which no range takes.
 bool setDate(int f[7], const char* text) {

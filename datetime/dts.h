@@ -58,12 +58,19 @@ int frd(int& pos, const char* text);
 // checked by fields_in_range. On false the fields are not to be used.
 bool setDate(int f[7], const char* text);
 
+// True when f[3..5] lie in the ranges that a date-time text may name: hour
+// 0..23, minute 0..59, second 0..59 (no leap second).
+inline bool clock_in_range(const int f[7]) {
+  return f[3] >= 0 && f[3] <= 23 && f[4] >= 0 && f[4] <= 59 && f[5] >= 0 && f[5] <= 59;
+}
 // True when f[0..5] lie in the ranges that a date-time text may name: day
-// 1..31, month 1..12, year from 0, hour 0..23, minute 0..59, second 0..59. The
-// day is not checked against the month's length (a day past the month's end
-// counts on into the next month), and the microsecond not at all (a fraction
-// reader gives 0..1000000).
-bool fields_in_range(const int f[7]);
+// 1..31, month 1..12, year from 0, and the clock_in_range. The day is not
+// checked against the month's length (a day past the month's end counts on
+// into the next month), and the microsecond not at all (a fraction reader
+// gives 0..1000000).
+inline bool fields_in_range(const int f[7]) {
+  return f[0] >= 1 && f[0] <= 31 && f[1] >= 1 && f[1] <= 12 && f[2] >= 0 && clock_in_range(f);
+}
 
 // The count of the point that the fields f name in a zone offset_minutes east
 // of UTC (the UTC time is the clock time minus the offset): whole minutes

@@ -31,7 +31,7 @@ std::string percent_text(long long defined, long long length) {
 }
 
 std::string seconds_text(long long us) {
-  const long long per_second = 1000000;
+  const long long per_second = DT::second;
   std::string text = std::to_string(us / per_second);
   if (us % per_second != 0) {
     char frac[8];
