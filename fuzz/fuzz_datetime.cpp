@@ -53,7 +53,7 @@ void fuzz_date(const std::string& text) {
   check(d.getstr(9) == full);
 
   for (int n = 0; n <= 5; ++n) {
-    if (!(d <= DT::date(DT::last_count - DT::rnd[n]))) continue;  // rounds past the last point
+    if (d > DT::date(DT::last_count - DT::rnd[n])) continue;  // rounds past the last point
     DT::date r;
     check(r.set(d.rgetstr(n)));
     long long diff = static_cast<long long>(r - d);  // rounding half up to n decimals
