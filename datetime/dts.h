@@ -32,9 +32,8 @@ constexpr long long minute = 60 * second;
 constexpr long long hour = 60 * minute;
 constexpr long long day = 24 * hour;
 
-// The count of 24.03.4083 02:07:59.999999, the last point whose fields and
-// text convert both ways (2^31 - 1 whole minutes and one more minute less a
-// microsecond).
+// The count of 24.03.4083 02:07:59.999999, the last point whose whole minutes
+// (2^31 - 1) fit an int, so that its fields and text convert both ways.
 constexpr long long last_count = 2147483647 * minute + minute - 1;
 
 // Date fields, always in this order: f[0] day 1..31, f[1] month 1..12,
@@ -73,11 +72,11 @@ inline bool fields_in_range(const int f[7]) {
 }
 
 // The count of the point that the fields f name in a zone offset_minutes east
-// of UTC (the UTC time is the clock time minus the offset): whole minutes
-// ((day number * 24 + hour) * 60 + minute - offset_minutes), then * minute +
-// second * 1000000 + microsecond. Days past the month's end and a microsecond
-// field of 1000000 count on. No range check of the fields; when the whole
-// minutes do not fit an int, the result is undefined_date (-1). Every reader
+// of UTC (UTC is the clock time minus the offset): the whole minutes
+// m = (day number * 24 + hour) * 60 + minute - offset_minutes, then
+// m * DT::minute + second * DT::second + microsecond. Days past the month's end
+// and a microsecond field of 1000000 count on. No range check of the fields;
+// when m does not fit an int, the result is undefined_date (-1). Every reader
 // of date-time texts turns its fields into a count here.
 long long count_of(const int f[7], int offset_minutes);
 

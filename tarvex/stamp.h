@@ -30,10 +30,11 @@ std::string to_dt_ddf(std::string_view stamp);
 //   second  17..18: two digits, or one digit that ends the stamp or stands
 //           before a NUL
 // with the ranges of DT::fields_in_range: the day is checked against 1..31
-// only, so 2023-02-31 is 3 March. A stamp of 17 characters or fewer, another
-// character in any of these positions, a field out of its range or a point
-// after DT::last_count gives -1; the days before the epoch (January and
-// February of year 0) give their negative counts. Never a date: negative.
+// only, so 2023-02-31 is 3 March. The result is negative when the stamp holds
+// no date: -1 for a stamp of 17 characters or fewer, another character in any
+// of these positions, a field out of its range or a point after
+// DT::last_count; the negative count of its fields for a time before the
+// epoch (January and February of year 0).
 long long stamp_count(std::string_view stamp);
 
 }  // namespace tarvex
