@@ -15,7 +15,7 @@ constexpr int type_id_bytes = 8;  // the length of a type identification
 // The header defaults.
 constexpr int default_version = 100;
 const char* const default_date = "1 jan 2000 0:0:0";
-constexpr long long default_sampling = 1000000;  // one second
+constexpr long long default_sampling = DT::second;
 }  // namespace
 
 iddf::iddf()

@@ -54,14 +54,15 @@ int frd(int& pos, const char* text) {
   return read_at(pos, text, read_fraction);
 }
 
+// The grammar first, the ranges of the fields at the end: a number that is
+// missing or too long for an int reads as -1, which no range takes.
 bool setDate(int f[7], const char* text) {
   int pos = 0;
   f[0] = ird(pos, text, true);
-  if (f[0] < 1 || f[0] > 31) return false;
   if (text[pos] == '.') {  // numeric form: 24.03.2023
     ++pos;
     f[1] = ird(pos, text, false);
-    if (text[pos] != '.' || f[1] < 1 || f[1] > 12) return false;
+    if (text[pos] != '.') return false;
     ++pos;
     f[2] = ird(pos, text, false);
   } else if (text[pos] == ' ') {  // month-name form: 1 jan 2000
@@ -75,18 +76,16 @@ bool setDate(int f[7], const char* text) {
   } else {
     return false;
   }
-  if (f[2] < 0) return false;
   f[3] = ird(pos, text, true);
-  if (text[pos] != ':' || f[3] < 0 || f[3] > 23) return false;
+  if (text[pos] != ':') return false;
   ++pos;
   f[4] = ird(pos, text, false);
-  if (text[pos] != ':' || f[4] < 0 || f[4] > 59) return false;
+  if (text[pos] != ':') return false;
   ++pos;
   f[5] = ird(pos, text, false);
-  if (f[5] < 0 || f[5] > 59) return false;
   f[6] = text[pos] == '.' ? frd(pos, text) : 0;
   while (ascii::is_space(text[pos])) ++pos;
-  return text[pos] == '\0';
+  return text[pos] == '\0' && fields_in_range(f);
 }
 
 std::string getDate(const int f[7], int decimals) {
@@ -94,8 +93,8 @@ std::string getDate(const int f[7], int decimals) {
   return std::string(buf, static_cast<std::size_t>(format(buf, f, decimals)));
 }
 
-int absDay(int day, int month, int year) {
-  return clampi(days(year, month, day));
+int absDay(int mday, int month, int year) {
+  return clampi(days(year, month, mday));
 }
 
 int absDay(const int f[7]) {
@@ -109,13 +108,13 @@ void dmyDate(int f[7], int daynumber) {
   f[2] = static_cast<int>(c.year);  // |year| < 2^23
 }
 
-int relDay(int day, int month, int year) {
-  return clampi(days(year, month, day) - days(year, 1, 1) + 1);
+int relDay(int mday, int month, int year) {
+  return clampi(days(year, month, mday) - days(year, 1, 1) + 1);
 }
 
-void dmDate(int yday, int year, int& day, int& month) {
+void dmDate(int yday, int year, int& mday, int& month) {
   const civil c = date_of(days(year, 1, 1) + yday - 1);
-  day = c.day;
+  mday = c.day;
   month = c.month;
 }
 

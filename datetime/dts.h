@@ -25,6 +25,17 @@ const int pwd[max_decimals] = {100000, 10000, 1000, 100, 10, 1};
 // The count of a date-time point that holds no date.
 const long long undefined_date = -1;
 
+// The units of time as counts of microseconds, the unit of every DT::time and
+// DT::date count.
+constexpr long long second = 1000000;
+constexpr long long minute = 60 * second;
+constexpr long long hour = 60 * minute;
+constexpr long long day = 24 * hour;
+
+// The count of 24.03.4083 02:07:59.999999, the last point whose whole minutes
+// (2^31 - 1) fit an int, so that its fields and text convert both ways.
+constexpr long long last_count = 2147483647 * minute + minute - 1;
+
 // Date fields, always in this order: f[0] day 1..31, f[1] month 1..12,
 // f[2] year 0.., f[3] hour 0..23, f[4] minute 0..59, f[5] second 0..59,
 // f[6] microsecond 0..1000000 (1000000 only when a fraction rounds up).
@@ -42,9 +53,32 @@ int ird(int& pos, const char* text, bool skipws);
 int frd(int& pos, const char* text);
 
 // Reads a whole date-time text into f: "24.03.2023 13:05:07.123" or
-// "1 jan 2000 0:0:0" (surrounding white space allowed). The day is checked
-// against 1..31 only. On false the fields are not to be used.
+// "1 jan 2000 0:0:0" (surrounding white space allowed). The fields are
+// checked by fields_in_range. On false the fields are not to be used.
 bool setDate(int f[7], const char* text);
+
+// True when f[3..5] lie in the ranges that a date-time text may name: hour
+// 0..23, minute 0..59, second 0..59 (no leap second).
+inline bool clock_in_range(const int f[7]) {
+  return f[3] >= 0 && f[3] <= 23 && f[4] >= 0 && f[4] <= 59 && f[5] >= 0 && f[5] <= 59;
+}
+// True when f[0..5] lie in the ranges that a date-time text may name: day
+// 1..31, month 1..12, year from 0, and the clock_in_range. The day is not
+// checked against the month's length (a day past the month's end counts on
+// into the next month), and the microsecond not at all (a fraction reader
+// gives 0..1000000).
+inline bool fields_in_range(const int f[7]) {
+  return f[0] >= 1 && f[0] <= 31 && f[1] >= 1 && f[1] <= 12 && f[2] >= 0 && clock_in_range(f);
+}
+
+// The count of the point that the fields f name in a zone offset_minutes east
+// of UTC (UTC is the clock time minus the offset): the whole minutes
+// m = (day number * 24 + hour) * 60 + minute - offset_minutes, then
+// m * DT::minute + second * DT::second + microsecond. Days past the month's end
+// and a microsecond field of 1000000 count on. No range check of the fields;
+// when m does not fit an int, the result is undefined_date (-1). Every reader
+// of date-time texts turns its fields into a count here.
+long long count_of(const int f[7], int offset_minutes);
 
 // Writes f as "DD.MM.YYYY hh:mm:ss" plus, for decimals > 0, "." and
 // min(decimals, 6) digits of the microseconds, cut, not rounded. A negative
@@ -111,11 +145,12 @@ class date {
   // it. Invalid texts and points after 24.03.4083 02:07:59.999999 store -1; a
   // valid text before the epoch leaves the negative count of its fields.
   bool set(const std::string& text);
-  // Sets the count from f without any range check of the fields. Fields whose
-  // whole-minute count does not fit 32 bits give the undefined point (-1).
+  // Sets the count from f without any range check of the fields: count_of(f, 0).
   void setnc(const int f[7]);
   bool good() const { return t >= 0; }
   bool operator!() const { return t < 0; }
+  // Microseconds since the epoch; negative: no date.
+  long long count() const { return t; }
 
   // Fields of the count, computed in 64 bits for every count: beyond the last
   // point they go on up to the year 292277, and a negative count gives the
@@ -150,6 +185,14 @@ class date {
     return *this;
   }
   time operator-(const date& other) const { return time(sat_sub(t, other.t)); }
+
+  // Comparisons of the raw counts, with no check of either point: an undefined
+  // point is earlier than every defined one, and undefined points compare by
+  // their negative counts (the default point and a failed set hold -1).
+  bool operator==(const date& other) const { return t == other.t; }
+  bool operator!=(const date& other) const { return t != other.t; }
+  bool operator<(const date& other) const { return t < other.t; }
+  bool operator>(const date& other) const { return t > other.t; }
   bool operator<=(const date& other) const { return t <= other.t; }
   bool operator>=(const date& other) const { return t >= other.t; }
 
@@ -160,16 +203,9 @@ class date {
 // Writes the date-time point t as "YYYY-MM-DD hh:mm:ss" plus, for decimals > 0,
 // "." and min(decimals, 6) digits of the microseconds, cut, not rounded, and a
 // closing NUL into out, which holds at least iso_text_size bytes; returns the
-// length. An undefined point gives "" (length 0).
-//
-// Call it qualified, DT::iso_text. It stands in a namespace of its own that
-// DT takes in by a using-directive, which argument-dependent lookup passes
-// over: an unqualified call of another namespace's iso_text with a DT::date
-// argument does not meet it.
-namespace iso {
+// length. An undefined point gives "" (length 0). Its reader is DT::read_iso
+// (datetime/iso.h).
 int iso_text(char* out, const date& t, int decimals);
-}  // namespace iso
-using namespace iso;
 const int iso_text_size = 40;
 
 }  // namespace DT

@@ -89,14 +89,15 @@ int read_digits(const char*& p) {
 }
 
 int read_fraction(const char*& p) {
+  const char* const first = p;
+  while (ascii::is_digit(*p)) ++p;
+  return fraction_value(first, p - first);
+}
+
+int fraction_value(const char* p, long long n) {
   int tenths = 0;  // the first seven digits: tenths of a microsecond
   int kept = 0;
-  for (; ascii::is_digit(*p); ++p) {
-    if (kept < fractionDigits) {
-      tenths = tenths * 10 + (*p - '0');
-      ++kept;
-    }
-  }
+  for (; kept < fractionDigits && kept < n; ++kept) tenths = tenths * 10 + (p[kept] - '0');
   for (; kept < fractionDigits; ++kept) tenths *= 10;
   return (tenths + 5) / 10;
 }

@@ -1,4 +1,4 @@
-// Internal to the datetime library: the time units, the split of a count into
+// Internal to the datetime library: the clock units, the split of a count into
 // calendar and clock fields, and the digit writers and readers that the
 // calendar functions, DT::time and DT::date share.
 #ifndef TARVEX_DATETIME_FIELDS_H
@@ -12,10 +12,6 @@ constexpr int hourDay = 24;                // hours in a day
 constexpr int minDay = minHour * hourDay;  // minutes in a day
 constexpr int secHour = secMin * minHour;  // seconds in an hour
 constexpr int secDay = secHour * hourDay;  // seconds in a day
-constexpr long long usSec = 1000000;       // microseconds in a second
-constexpr long long usMin = secMin * usSec;
-constexpr long long usHour = minHour * usMin;
-constexpr long long usDay = hourDay * usHour;
 
 // Division rounding towards minus infinity, for b > 0 (never overflows: a / b > LLONG_MIN).
 inline long long floordiv(long long a, long long b) {
@@ -96,9 +92,13 @@ int half_unit(int decimals);
 int read_digits(const char*& p);
 
 // Reads the digits of a fraction at p (after its decimal point) and advances p
-// past all of them. Returns microseconds rounded half up from the first seven
-// digits: 0..1000000.
+// past all of them. Returns fraction_value of them.
 int read_fraction(const char*& p);
+
+// The fraction of a second that the n digits at p (after a decimal point)
+// name, in microseconds rounded half up from the first seven digits, the
+// later ones passed over: 0..1000000.
+int fraction_value(const char* p, long long n);
 
 }  // namespace DT::detail
 

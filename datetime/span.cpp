@@ -18,10 +18,6 @@ using detail::read_fraction;
 using detail::secDay;
 using detail::secHour;
 using detail::secMin;
-using detail::usDay;
-using detail::usHour;
-using detail::usMin;
-using detail::usSec;
 
 bool time::set(const std::string& text) {
   t = 0;
@@ -47,27 +43,27 @@ bool time::set(const std::string& text) {
     }
     if (p - first == (point ? 1 : 0)) return false;  // no digit
     while (p != end && *p == ' ') ++p;
-    long long unit = usSec;  // no letter: seconds, and a digit starts the next term
+    long long unit = second;  // no letter: seconds, and a digit starts the next term
     if (p != end && !ascii::is_digit(*p)) {
       switch (*p) {
         case 's':
-          unit = usSec;
+          unit = second;
           break;
         case 'm':
-          unit = usMin;
+          unit = minute;
           break;
         case 'h':
-          unit = usHour;
+          unit = hour;
           break;
         case 'd':
-          unit = usDay;
+          unit = day;
           break;
         default:
           return false;
       }
       ++p;
     }
-    if (point && unit != usSec) return false;
+    if (point && unit != second) return false;
     if (whole > LLONG_MAX / unit) return false;
     long long term = whole * unit;
     if (term > LLONG_MAX - frac) return false;
@@ -92,8 +88,8 @@ std::string time::get() const {
     *p++ = ' ';
     u = 0ULL - u;  // the magnitude, also of LLONG_MIN
   }
-  const unsigned long long us = u % usSec;
-  u /= usSec;
+  const unsigned long long us = u % second;
+  u /= second;
   const unsigned long long parts[4] = {u / secDay, u / secHour % hourDay, u / secMin % minHour,
                                        u % secMin};
   const char units[4] = {'d', 'h', 'm', 's'};
@@ -125,16 +121,16 @@ std::string time::rgetstr(int decimals) const {
     u = 0ULL - u;
   }
   u += static_cast<unsigned long long>(half_unit(decimals));
-  const clock k = clock_of(static_cast<long long>(u / usMin));  // u / usMin < 2^38
-  const unsigned long long r = u % usMin;
+  const clock k = clock_of(static_cast<long long>(u / minute));  // u / minute < 2^38
+  const unsigned long long r = u % minute;
   p = put(p, k.day, 1);
   *p++ = ' ';
   p = put(p, k.hour, 1);
   *p++ = ':';
   p = put(p, k.minute, 1);
   *p++ = ':';
-  p = put(p, static_cast<long long>(r / usSec), 1);
-  p = put_fraction(p, static_cast<long long>(r % usSec), decimals);
+  p = put(p, static_cast<long long>(r / second), 1);
+  p = put_fraction(p, static_cast<long long>(r % second), decimals);
   return std::string(buf, static_cast<std::size_t>(p - buf));
 }
 

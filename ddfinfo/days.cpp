@@ -20,7 +20,7 @@ struct day_count {
 std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>& faults) {
   if (!s.start.good()) return "the start is undefined";
   if (s.sampling <= 0) return "the sampling is not positive";
-  const long long start = s.start - DT::date(0);  // microseconds since the epoch
+  const long long start = s.start.count();  // microseconds since the epoch
   const long long step = s.sampling;
   const std::size_t nc = s.channels.size();
 

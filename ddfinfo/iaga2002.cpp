@@ -128,20 +128,10 @@ std::string interval_type(long long ms) {
 
 }  // namespace
 
-bool iaga_code(const std::string& text, std::string& code) {
-  if (text.size() != 3) return false;
-  code = text;
-  for (char& c : code) {
-    c = ascii::to_upper(c);
-    if (!ascii::is_upper(c)) return false;
-  }
-  return true;
-}
-
 std::string write_iaga2002(std::FILE* out, const series& s, const std::string& code,
                            std::vector<read_fault>& faults) {
   std::string iaga;
-  if (!iaga_code(code, iaga)) return "the IAGA code must be three letters";
+  if (!station::iaga_code(code, iaga)) return "the IAGA code must be three letters";
   if (!s.start.good()) return "the dataset start is undefined";
   // Data records carry the time to the millisecond. A start with a finer
   // fraction is written cut to the millisecond, as every time text is.
@@ -157,7 +147,7 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   if (s.length > 0 && !text::iaga_time(last_time, point(s, s.length - 1)))
     return "the dataset reaches past the year 9999";
   // One-minute data is stamped hh:mm:00.000.
-  if (step % minute == 0 && (s.start - DT::date(0)) % minute != 0)
+  if (step % minute == 0 && s.start.count() % minute != 0)
     return "the grid is not on whole minutes, as minute data needs";
 
   // The first channel named after each element letter.

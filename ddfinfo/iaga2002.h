@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ddfinfo/series.h"
+#include "station/station.h"
 
 namespace ddfinfo {
 
@@ -14,7 +15,7 @@ namespace ddfinfo {
 extern const char* const default_iaga_code;
 
 // True when text is three ASCII letters; code is then their capitals.
-bool iaga_code(const std::string& text, std::string& code);
+using station::iaga_code;
 
 // Writes the series as IAGA-2002 with the given three-letter IAGA code.
 // Returns "" when written, else why the series cannot be given in this

@@ -182,7 +182,7 @@ axis x_axis(const series& ser, long long n) {
   a.timed = ser.start.good() && step > 0;
   if (a.timed) {
     // Held well inside the 64-bit count, so that from + span + step cannot overflow.
-    a.from = ser.start - DT::date(0);
+    a.from = ser.start.count();
     a.span = n <= (LLONG_MAX / 4) / step ? n * step : LLONG_MAX / 4;
     a.step = time_step(a.span);
   } else {

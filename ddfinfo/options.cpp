@@ -5,23 +5,13 @@
 
 #include "cmdline/help.h"
 #include "cmdline/option_table.h"
-#include "datetime/ascii.h"
+#include "datetime/iso.h"
 #include "ddfinfo/iaga2002.h"
 #include "ddfinfo/series.h"
 
 namespace ddfinfo {
 
 namespace {
-
-// Reads n digits at text[at]; -1 when they are not all digits.
-int number(const std::string& text, std::size_t at, std::size_t n) {
-  int v = 0;
-  for (std::size_t i = at; i < at + n; ++i) {
-    if (!ascii::is_digit(text[i])) return -1;
-    v = v * 10 + (text[i] - '0');
-  }
-  return v;
-}
 
 // Reads a whole text as a finite double.
 bool read_double(const std::string& text, double& v) {
@@ -169,23 +159,13 @@ std::string apply(int option, const std::string& v, options& o) {
 }  // namespace
 
 bool read_time(const std::string& text, DT::date& at, long long& unit) {
-  const std::size_t n = text.size();
-  if (n != 10 && n != 16 && n != 19) return false;
-  if (text[4] != '-' || text[7] != '-') return false;
-  if (n > 10 && (text[10] != ' ' || text[13] != ':')) return false;
-  if (n > 16 && text[16] != ':') return false;
-  int f[7] = {number(text, 8, 2), number(text, 5, 2), number(text, 0, 4), 0, 0, 0, 0};
-  if (n > 10) {
-    f[3] = number(text, 11, 2);
-    f[4] = number(text, 14, 2);
-  }
-  if (n > 16) f[5] = number(text, 17, 2);
-  if (f[2] < 0 || f[1] < 1 || f[1] > 12 || f[0] < 1 || f[0] > DT::lMonth(f[1], f[2]) || f[3] < 0 ||
-      f[3] > 23 || f[4] < 0 || f[4] > 59 || f[5] < 0 || f[5] > 59)
+  const DT::iso_reading r = DT::read_iso(text);
+  // Not yet taken: the T between date and time, fractions of a second, zones.
+  if (r.status != DT::iso_status::ok || r.separator == 'T' || r.unit < DT::second || r.zoned)
     return false;
-  at.setnc(f);
-  unit = n == 10 ? day : n == 16 ? minute : second;
-  return at.good();
+  at = r.at;
+  unit = r.unit;
+  return true;
 }
 
 std::string usage() {

@@ -130,7 +130,7 @@ std::string to_minutes(series& s) {
     return "one-minute values are filtered from one-second samples, and the sampling is " +
            DT::time(s.sampling).get();
   if (!s.start.good()) return "the start is undefined";
-  const long long start = s.start - DT::date(0);  // microseconds since the epoch
+  const long long start = s.start.count();  // microseconds since the epoch
   if (start % second != 0) return "the one-second grid is not on whole seconds";
   const long long end = start + s.length * second;  // just past the last sample
   const long long first = ceil_div(start, minute) * minute;
@@ -157,7 +157,7 @@ DT::time steps(const series& s, long long count) {
 }
 
 int decimals(const series& s) {
-  const long long start = s.start - DT::date(0);  // microseconds since the epoch
+  const long long start = s.start.count();  // microseconds since the epoch
   const long long step = s.sampling;
   if (start % second == 0 && step % second == 0) return 0;
   if (start % 1000 == 0 && step % 1000 == 0) return 3;

@@ -14,9 +14,9 @@
 
 namespace ddfinfo {
 
-const long long second = 1000000;  // microseconds
-const long long minute = 60 * second;
-const long long day = 86400 * second;
+using DT::day;  // the time units in microseconds
+using DT::minute;
+using DT::second;
 const int seconds_per_minute = 60;  // one-second samples per one-minute value
 
 // A channel of the series, as the first dataset describes it.

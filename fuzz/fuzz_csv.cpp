@@ -1,9 +1,10 @@
 // Fuzzes the instrument CSV intake: the input becomes the file "fz.csv" in a
 // folder made once per process and goes through the converter's line reading
 // (read and line_reader at several block sizes), spliter, to_dt_ddf,
-// stamp_count, the value cleaning with str2double, and read_table, which reads
-// the whole file into its sample table. The cheap and the allocating forms of
-// every step must agree; a broken promise traps.
+// stamp_count against DT::date of the date text and against DT::read_iso, the
+// value cleaning with str2double, and read_table, which reads the whole file
+// into its sample table with its fast paths. The cheap and the allocating
+// forms of every step must agree; a broken promise traps.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "datetime/dts.h"
+#include "datetime/iso.h"
 #include "fuzz/scratch.h"
 #include "tarvex/tarvex.h"
 
@@ -91,13 +93,17 @@ void line(std::string_view text, std::vector<sample>& expected) {
   check(n <= time_text_max && out[n] == '\0');
   std::string time = to_dt_ddf(fields[0]);
   check(time == std::string_view(out, n));
-  std::string scratch;
-  long long t = stamp_count(fields[0], scratch);
+  // The stamp read at its positions is DT::date of its date text, with or
+  // without a kept date; the ISO reader agrees on whole seconds in UTC.
+  long long t = stamp_count(fields[0]);
   DT::date d;
-  if (d.set(time))
-    check(t == static_cast<long long>(d - DT::date(0LL)));
-  else
-    check(t < 0);
+  d.set(time);
+  check(t == d.count());
+  stamp_reader fresh;
+  check(fresh.count(fields[0]) == t);
+  const DT::iso_reading iso = DT::read_iso(fields[0]);
+  if (iso.status == DT::iso_status::ok && iso.unit == DT::second && iso.offset == 0)
+    check(t == iso.at.count());
 
   sample s;
   s.t = t;

@@ -1,6 +1,6 @@
-// Fuzzes the date and time texts: DT::setDate on raw bytes, DT::date::set and
-// DT::time::set, with the round trips the library promises between its
-// writers and its readers. A broken promise traps.
+// Fuzzes the date and time texts: DT::setDate on raw bytes, DT::date::set,
+// DT::time::set and DT::read_iso, with the round trips the library promises
+// between its writers and its readers. A broken promise traps.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "datetime/dts.h"
+#include "datetime/iso.h"
 
 namespace {
-
-// The last point whose fields and text convert both ways: 2^31 - 1 whole minutes.
-const long long last_point = 128849018879999999LL;
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
@@ -41,12 +39,12 @@ void fuzz_date(const std::string& text) {
     check(d.getstr(6).empty());
     return;
   }
-  check(d <= DT::date(last_point));
+  check(d <= DT::date(DT::last_count));
 
   std::string full = d.getstr(6);
   DT::date back;
   check(back.set(full));
-  check(static_cast<long long>(back - d) == 0);
+  check(back == d);
   check(back.getstr(6) == full);
 
   check(d.getstr(0) == full.substr(0, 19));
@@ -55,7 +53,7 @@ void fuzz_date(const std::string& text) {
   check(d.getstr(9) == full);
 
   for (int n = 0; n <= 5; ++n) {
-    if (!(d <= DT::date(last_point - DT::rnd[n]))) continue;  // rounds past the last point
+    if (d > DT::date(DT::last_count - DT::rnd[n])) continue;  // rounds past the last point
     DT::date r;
     check(r.set(d.rgetstr(n)));
     long long diff = static_cast<long long>(r - d);  // rounding half up to n decimals
@@ -81,6 +79,36 @@ void fuzz_span(const std::string& text) {
   for (int n = -1; n <= 7; ++n) (void)t.rgetstr(n);  // the clock text is exact for every count
 }
 
+// An ISO text that read_iso accepts names a point on its unit's grid; DT::iso_text
+// writes it back to a text that reads to the same point; its date and clock
+// without the zone, as DT::date reads them, lie the offset after it.
+void fuzz_iso(const std::string& text) {
+  const DT::iso_reading r = DT::read_iso(text);
+  if (r.status != DT::iso_status::ok) {
+    check(!r.at.good() && r.unit == 0);
+    return;
+  }
+  const long long t = r.at.count();
+  check(t >= 0 && t <= DT::last_count);
+  check(r.unit >= 1 && r.unit <= DT::day && t % r.unit == 0);
+  check(r.offset > -DT::day / DT::minute && r.offset < DT::day / DT::minute);
+  check(r.zoned || r.offset == 0);
+
+  char out[DT::iso_text_size];
+  const int n = DT::iso_text(out, r.at, DT::max_decimals);
+  const DT::iso_reading back = DT::read_iso(std::string_view(out, static_cast<std::size_t>(n)));
+  check(back.status == DT::iso_status::ok && back.at == r.at && back.unit == 1);
+
+  if (text.size() < 16) return;  // a date alone
+  const std::size_t zone = text.find_first_of("Z+-", 16);
+  const std::string clock = text.substr(11, zone == std::string::npos ? zone : zone - 11);
+  const std::string local =
+      text.substr(8, 2) + '.' + text.substr(5, 2) + '.' + text.substr(0, 4) + ' ' + clock;
+  DT::date d;
+  if (d.set(clock.size() == 5 ? local + ":00" : local))
+    check(d.count() == t + r.offset * DT::minute);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_fields(text);
   fuzz_date(text);
   fuzz_span(text);
+  fuzz_iso(text);
   return 0;
 }

@@ -48,7 +48,7 @@ void round_trip(const iddf& d) {
   check(r.open(name));
   check(r.length == 0);
   check(r.version == d.version);
-  check(static_cast<long long>(r.date - d.date) == 0);
+  check(r.date == d.date);
   check(static_cast<long long>(r.sampling) == static_cast<long long>(d.sampling));
   check(r.site == d.site && r.latitude == d.latitude && r.longitude == d.longitude);
   check(r.height == d.height && r.comment == d.comment);

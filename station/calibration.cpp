@@ -8,16 +8,12 @@
 namespace station {
 namespace {
 
-long long count(const DT::date& t) {
-  return static_cast<long long>(t - DT::date(0LL));
-}
-
 // The number of periods that start at or before t: the period holding at t is
 // the one before that index, and none holds when it is 0.
 std::size_t started_by(const settings& s, const DT::date& t) {
   const auto after = std::upper_bound(
-      s.calibration.begin(), s.calibration.end(), count(t),
-      [](long long time, const calibration_period& p) { return time < count(p.from); });
+      s.calibration.begin(), s.calibration.end(), t,
+      [](const DT::date& time, const calibration_period& p) { return time < p.from; });
   return static_cast<std::size_t>(after - s.calibration.begin());
 }
 
@@ -75,11 +71,11 @@ std::vector<factor_span> factor_spans(const settings& s, const DT::date& first,
 }
 
 const double* factor_cursor::seek(const DT::date& t) {
-  if (!(spans_[current_].from <= t)) {
+  if (t < spans_[current_].from) {
     // Back in time: the last stretch before the current one that starts at or before t.
     const auto after = std::upper_bound(
-        spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(current_), count(t),
-        [](long long time, const factor_span& span) { return time < count(span.from); });
+        spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(current_), t,
+        [](const DT::date& time, const factor_span& span) { return time < span.from; });
     current_ = after == spans_.begin() ? 0 : static_cast<std::size_t>(after - spans_.begin()) - 1;
   } else {
     while (current_ + 1 < spans_.size() && spans_[current_ + 1].from <= t) ++current_;

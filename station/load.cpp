@@ -33,10 +33,6 @@ constexpr double latitude_min = -90.0;  // degrees north
 constexpr double latitude_max = 90.0;
 constexpr double longitude_min = -180.0;  // degrees east
 constexpr double longitude_max = 360.0;
-constexpr std::size_t iaga_code_length = 3;
-// The last point that DT::date writes and reads: 24.03.4083 02:07:59.999999.
-constexpr long long last_point = 128849018879999999;
-constexpr long long microseconds_per_minute = 60000000;
 
 struct fault {
   toml::source_position at;  // line and column, from 1
@@ -97,15 +93,13 @@ struct number {
   std::string text;
 };
 
-// The moment of a `from` value as a DT::date count, computed in 64 bits
-// (a TOML year of up to 9999 cannot overflow it); outside 0..last_point it is
-// not a DT::date.
+// The moment of a `from` value as a DT::date count; outside 0..DT::last_count
+// it is not a DT::date.
 long long moment_count(const toml::date& d, const toml::time& t, int offset_minutes) {
-  const long long day = DT::absDay(d.day, d.month, d.year);
-  const long long minute = (day * 24 + t.hour) * 60 + t.minute - offset_minutes;
   // Half up to whole microseconds, as the date library reads a fraction.
-  const long long micro = (static_cast<long long>(t.nanosecond) + 500) / 1000;
-  return minute * microseconds_per_minute + t.second * 1000000LL + micro;
+  const int micro = static_cast<int>((t.nanosecond + 500) / 1000);
+  const int f[7] = {d.day, d.month, d.year, t.hour, t.minute, t.second, micro};
+  return DT::count_of(f, offset_minutes);
 }
 
 // Collects the settings of one file into a copy and every fault on the way.
@@ -208,7 +202,7 @@ class reader {
       if (key == "name") {
         text(value, path, true, next.site);
       } else if (key == "iaga_code") {
-        iaga_code(value, path);
+        iaga_code_key(value, path);
       } else if (key == "latitude") {
         coordinate(value, path, latitude_min, latitude_max, next.latitude);
       } else if (key == "longitude") {
@@ -228,20 +222,11 @@ class reader {
     }
   }
 
-  void iaga_code(const toml::node& value, const std::string& path) {
-    std::string code;
-    if (!text(value, path, false, code)) return;
-    bool letters = code.size() == iaga_code_length;
-    for (char& c : code) {
-      letters = letters && ascii::is_alpha(c);
-      c = ascii::to_upper(c);
-    }
-    if (!letters) {
-      fail(value.source(),
-           path + " must be three letters, not \"" + value.as_string()->get() + '"');
-      return;
-    }
-    next.iaga_code = code;
+  void iaga_code_key(const toml::node& value, const std::string& path) {
+    std::string text_value;
+    if (!text(value, path, false, text_value)) return;
+    if (!iaga_code(text_value, next.iaga_code))
+      fail(value.source(), path + " must be three letters, not \"" + text_value + '"');
   }
 
   void channels_table(const toml::node& node) {
@@ -283,10 +268,10 @@ class reader {
       if (!next.calibration.empty()) {
         // Against the last sound period above it.
         const DT::date before = next.calibration.back().from;
-        if (p.from <= before && before <= p.from)
+        if (p.from == before)
           fail(from->source(), "calibration period from " + utc_text(p.from) +
                                    " starts at the same moment as the one above it");
-        else if (p.from <= before)
+        else if (p.from < before)
           fail(from->source(), "calibration period from " + utc_text(p.from) +
                                    " starts before the one above it (from " + utc_text(before) +
                                    "); periods go in time order");
@@ -358,9 +343,9 @@ class reader {
       wrong_type(value, path, "a date or a date-time");
       return false;
     }
-    if (t < 0 || t > last_point) {
+    if (t < 0 || t > DT::last_count) {
       fail(value.source(), path + " must lie within " + utc_text(DT::date(0LL)) + ".." +
-                               utc_text(DT::date(last_point)));
+                               utc_text(DT::date(DT::last_count)));
       return false;
     }
     out = DT::date(t);
@@ -388,6 +373,15 @@ std::string position(const std::string& path, const toml::source_position& at) {
 }
 
 }  // namespace
+
+bool iaga_code(std::string_view text, std::string& code) {
+  if (text.size() != iaga_code_length) return false;
+  for (const char c : text)
+    if (!ascii::is_alpha(c)) return false;
+  code.assign(text);
+  for (char& c : code) c = ascii::to_upper(c);
+  return true;
+}
 
 bool load(const std::string& path, settings& s, std::string& error) {
   std::string text;

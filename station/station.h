@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,14 @@ struct settings {
 // The fraction of a `from` is rounded half up to whole microseconds. The
 // periods of a file replace the whole calibration history of `s`.
 bool load(const std::string& path, settings& s, std::string& error);
+
+// The letters of an IAGA code.
+constexpr std::size_t iaga_code_length = 3;
+
+// The IAGA code that `text` gives: three ASCII letters in either case, into
+// `code` in capitals. False for any other text, with `code` untouched. The one
+// rule for the station file's iaga_code and every other IAGA code.
+bool iaga_code(std::string_view text, std::string& code);
 
 // The factors of X, Y, Z and T holding at `t`, widened to double: those of the
 // last period that starts at or before `t`, or the compiled factors when there

@@ -39,7 +39,7 @@ const char* read_value(const char* p, const char* e, double& value) {
 
 // Reads a line into s as spliter, stamp_count and field_value do; false when
 // it has fewer than six fields, that is when it is no data line.
-bool read_line(std::string_view line, sample& s, stamp_reader& stamps, std::string& scratch) {
+bool read_line(std::string_view line, sample& s, stamp_reader& stamps) {
   const char* const e = line.data() + line.size();
   const char* const stamp_end = find_comma(line.data(), e);
   if (stamp_end == e) return false;
@@ -49,7 +49,7 @@ bool read_line(std::string_view line, sample& s, stamp_reader& stamps, std::stri
     p = read_value(p + 1, e, s.v[k]);
   }
   const std::string_view stamp(line.data(), static_cast<std::size_t>(stamp_end - line.data()));
-  if (!stamps.plain(stamp, s.t)) s.t = stamp_count(stamp, scratch);
+  s.t = stamps.count(stamp);
   return true;
 }
 }  // namespace
@@ -97,12 +97,10 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
   }
   table.reserve(std::min(lines, max_samples));
 
-  std::string scratch;
-  scratch.reserve(time_text_max + 1);
   stamp_reader stamps;
   sample s;
   while (reader.next(line)) {
-    if (!read_line(line, s, stamps, scratch)) continue;
+    if (!read_line(line, s, stamps)) continue;
     if (table.size() == max_samples) return read_status::too_many;
     table.push_back(s);
   }

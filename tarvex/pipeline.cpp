@@ -22,7 +22,6 @@
 namespace tarvex {
 namespace {
 
-constexpr long long one_second = 1000000;  // microseconds
 // Datasets flushed to disk at once: flushes wait for the disk, so several
 // keep it busy while the next files are converted.
 constexpr unsigned flushers = 4;
@@ -69,7 +68,7 @@ class driver {
   const options& opts;
   const station::settings& station;
   const std::string in, work, out;
-  const DT::time sampling{one_second};
+  const DT::time sampling{DT::second};
   const bool parallel;  // conversions may start while archives are extracted
   bool stopped = false;
   std::vector<std::string> failures;

@@ -2,32 +2,92 @@
 
 #include <cstring>
 
+#include "datetime/ascii.h"
 #include "datetime/dts.h"
 
 namespace tarvex {
 namespace {
 
 // Character positions of the instrument's time stamp "YYYY-MM-DD hh:mm:ss".
-constexpr std::size_t year_at = 0;      // 4 digits; the century's 2 first
-constexpr std::size_t year_low_at = 2;  // the last 2 digits of the year
+constexpr std::size_t year_at = 0;  // 4 positions
 constexpr std::size_t month_at = 5;
 constexpr std::size_t day_at = 8;
 constexpr std::size_t hour_at = 11;
 constexpr std::size_t minute_at = 14;
 constexpr std::size_t second_at = 17;
-constexpr std::size_t stamp_length = 19;  // up to the last digit of the second
+constexpr std::size_t year_width = 4;
+constexpr std::size_t date_width = 10;    // positions 0..9: the date
+constexpr std::size_t short_length = 18;  // up to the first digit of the second
 
-constexpr long long micros_per_second = 1000000;
-constexpr long long last_second_of_day = 86399;
-
-// The number of the two digits at text[i] into value; false when either is
-// no digit.
-bool two_digits(std::string_view text, std::size_t i, int& value) {
-  const unsigned hi = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-  const unsigned lo = static_cast<unsigned char>(text[i + 1]) - unsigned{'0'};
-  if (hi > 9 || lo > 9) return false;
-  value = static_cast<int>(hi * 10 + lo);
+// The digit of c into value; false when c is no digit.
+bool digit(char c, int& value) {
+  const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+  if (d > 9) return false;
+  value = static_cast<int>(d);
   return true;
+}
+
+// The two digits at text[i] into value.
+bool two_digits(std::string_view text, std::size_t i, int& value) {
+  int hi = 0, lo = 0;
+  if (!digit(text[i], hi) || !digit(text[i + 1], lo)) return false;
+  value = hi * 10 + lo;
+  return true;
+}
+
+// Two digits at text[i], or white space and a digit: DT::date skips white
+// space before the day and the hour.
+bool spaced_digits(std::string_view text, std::size_t i, int& value) {
+  int lo = 0;
+  if (!digit(text[i + 1], lo)) return false;
+  int hi = 0;
+  if (digit(text[i], hi)) {
+    value = hi * 10 + lo;
+  } else if (ascii::is_space(text[i])) {
+    value = lo;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One to four digits from position 0, white space in the other positions of
+// the year: DT::date reads the digits of the year and then skips white space
+// before the hour.
+bool year_digits(std::string_view text, int& value) {
+  int v = 0;
+  if (!digit(text[year_at], v)) return false;
+  std::size_t i = year_at + 1;
+  for (int d = 0; i < year_at + year_width && digit(text[i], d); ++i) v = v * 10 + d;
+  for (; i < year_at + year_width; ++i)
+    if (!ascii::is_space(text[i])) return false;
+  value = v;
+  return true;
+}
+
+// The second: two digits, or one that ends the text that DT::date reads (the
+// stamp's end or a NUL).
+bool second_digits(std::string_view text, int& value) {
+  int hi = 0;
+  if (!digit(text[second_at], hi)) return false;
+  if (text.size() == short_length || text[second_at + 1] == '\0') {
+    value = hi;
+    return true;
+  }
+  return two_digits(text, second_at, value);
+}
+
+// The date of a stamp of short_length or more characters into f[0..2].
+bool read_date(std::string_view stamp, int f[7]) {
+  return year_digits(stamp, f[2]) && two_digits(stamp, month_at, f[1]) &&
+         spaced_digits(stamp, day_at, f[0]);
+}
+
+// The clock of a stamp of short_length or more characters into f[3..6].
+bool read_clock(std::string_view stamp, int f[7]) {
+  f[6] = 0;
+  return spaced_digits(stamp, hour_at, f[3]) && two_digits(stamp, minute_at, f[4]) &&
+         second_digits(stamp, f[5]);
 }
 
 }  // namespace
@@ -42,7 +102,7 @@ std::size_t to_dt_ddf(std::string_view stamp, char* out) {
   out[n++] = '.';
   take(month_at, 2);
   out[n++] = '.';
-  take(year_at, 4);
+  take(year_at, year_width);
   out[n++] = ' ';
   take(hour_at, 2);
   out[n++] = ':';
@@ -60,67 +120,43 @@ std::string to_dt_ddf(std::string_view stamp) {
   return std::string(text, to_dt_ddf(stamp, text));
 }
 
-long long stamp_count(std::string_view stamp, std::string& scratch) {
-  char text[time_text_max + 1];
-  // The text may hold a NUL from the stamp; DT::date reads up to it, as it
-  // would from a string built of the same characters.
-  scratch.assign(text, to_dt_ddf(stamp, text));
-  DT::date point;
-  point.set(scratch);
-  return static_cast<long long>(point - DT::date(0LL));
+long long stamp_count(std::string_view stamp) {
+  int f[7];
+  if (stamp.size() < short_length || !read_date(stamp, f) || !read_clock(stamp, f) ||
+      !DT::fields_in_range(f))
+    return DT::undefined_date;
+  const long long count = DT::count_of(f, 0);
+  return count > DT::last_count ? DT::undefined_date : count;
 }
 
 namespace detail {
 
-bool stamp_reader::plain(std::string_view stamp, long long& count) {
-  if (stamp.size() < stamp_length) return false;
-  int hour = 0, minute = 0, second = 0;
-  if (!two_digits(stamp, hour_at, hour) || !two_digits(stamp, minute_at, minute) ||
-      !two_digits(stamp, second_at, second)) {
-    return false;
+long long stamp_reader::count(std::string_view stamp) {
+  // The usual stamp: the kept date, then two digits in each field of the
+  // clock. The kept date was read from these very characters.
+  int f[7] = {0, 0, 0, 0, 0, 0, 0};
+  if (kept && stamp.size() > short_length && std::memcmp(date, stamp.data(), date_width) == 0 &&
+      two_digits(stamp, hour_at, f[3]) && two_digits(stamp, minute_at, f[4]) &&
+      two_digits(stamp, second_at, f[5])) {
+    if (!DT::clock_in_range(f)) return DT::undefined_date;
+    return midnight + f[3] * DT::hour + f[4] * DT::minute + f[5] * DT::second;
   }
-  // The kept date's characters were digits: the same characters need no
-  // second look.
-  if (!kept || std::memcmp(date, stamp.data(), sizeof date) != 0) {
-    int day = 0, month = 0, century = 0, year = 0;
-    if (!two_digits(stamp, day_at, day) || !two_digits(stamp, month_at, month) ||
-        !two_digits(stamp, year_at, century) || !two_digits(stamp, year_low_at, year)) {
-      return false;
-    }
-    kept = false;
-    // The text "DD.MM.YYYY hh:mm:ss.000" of these digits is read by DT::date
-    // with exactly the range checks here and below; the fraction is 0 and
-    // the year 0..9999.
-    if (day < 1 || day > 31 || month < 1 || month > 12) {
-      count = DT::undefined_date;
-      return true;
-    }
-    // setnc marks the points past the last one as undefined, as set does: a
-    // date is kept only when its last second is no such point, so that every
-    // time of it is its midnight plus the time of day.
-    const int start[7] = {day, month, century * 100 + year, 0, 0, 0, 0};
-    const int end[7] = {day, month, century * 100 + year, 23, 59, 59, 0};
-    DT::date first;
-    DT::date last;
-    first.setnc(start);
-    last.setnc(end);
-    if (static_cast<long long>(last - first) != last_second_of_day * micros_per_second) {
-      const int f[7] = {day, month, century * 100 + year, hour, minute, second, 0};
-      DT::date point;
-      if (hour <= 23 && minute <= 59 && second <= 59) point.setnc(f);
-      count = static_cast<long long>(point - DT::date(0LL));
-      return true;
-    }
-    std::memcpy(date, stamp.data(), sizeof date);
-    midnight = static_cast<long long>(first - DT::date(0LL));
-    kept = true;
-  }
-  if (hour > 23 || minute > 59 || second > 59) {
-    count = DT::undefined_date;
-    return true;
-  }
-  count = midnight + ((hour * 60LL + minute) * 60 + second) * micros_per_second;
-  return true;
+  keep_date(stamp);
+  return stamp_count(stamp);
+}
+
+void stamp_reader::keep_date(std::string_view stamp) {
+  kept = false;
+  int f[7] = {0, 0, 0, 0, 0, 0, 0};
+  if (stamp.size() < short_length || !read_date(stamp, f) || !DT::fields_in_range(f)) return;
+  // A date is kept only when its every second has a count, so that every
+  // time of it is its midnight plus the time of day: not so for the last day
+  // of DT::date, nor for the days after it.
+  const long long first = DT::count_of(f, 0);
+  if (first == DT::undefined_date || first > DT::last_count - (DT::day - DT::second)) return;
+  std::memcpy(date, stamp.data(), date_width);
+  midnight = first;
+  kept = true;
 }
 
 }  // namespace detail

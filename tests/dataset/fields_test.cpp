@@ -205,8 +205,7 @@ TEST(HeaderFields, DateValues) {
     const outcome o = readfield(d, "date", r.input);
     EXPECT_EQ(o.ok, r.ok);
     if (r.ok) {
-      DT::time since = d - DT::date(0LL);
-      EXPECT_EQ(static_cast<long long>(since), r.count);
+      EXPECT_EQ(d.count(), r.count);
       EXPECT_TRUE(o.good);
     } else {
       EXPECT_TRUE(o.bad);  // a rejected text leaves the stream bad

@@ -15,15 +15,11 @@ using namespace std::string_literals;
 const long long lastCount = 128849018879999999;  // 24.03.4083 02:07:59.999999
 const long long y2000 = 63108720000000000;       // 01.01.2000 00:00:00
 
-long long count(const DT::date& d) {
-  return static_cast<long long>(d - DT::date(0LL));
-}
-
 TEST(Date, DefaultIsUndefined) {
   const DT::date d;
   EXPECT_FALSE(d.good());
   EXPECT_TRUE(!d);
-  EXPECT_EQ(count(d), DT::undefined_date);
+  EXPECT_EQ(d.count(), DT::undefined_date);
   for (int decimals : {-1, 0, 3, 6, 9}) {
     EXPECT_EQ(d.getstr(decimals), "");
     EXPECT_EQ(d.rgetstr(decimals), "");
@@ -49,8 +45,8 @@ TEST(DateSet, ValidTextsGiveTheirCount) {
     SCOPED_TRACE(r.text);
     DT::date d;
     EXPECT_TRUE(d.set(r.text));
-    EXPECT_EQ(count(d), r.count);
-    EXPECT_EQ(count(DT::date(r.text)), r.count);
+    EXPECT_EQ(d.count(), r.count);
+    EXPECT_EQ(DT::date(r.text).count(), r.count);
   }
 }
 
@@ -80,7 +76,7 @@ TEST(DateSet, FailsOnInvalidAndOutOfRangeTexts) {
     EXPECT_FALSE(d.set(r.text));
     EXPECT_FALSE(d.good());
     if (r.minusOne) {
-      EXPECT_EQ(count(d), -1);
+      EXPECT_EQ(d.count(), -1);
     }
   }
 }
@@ -120,7 +116,7 @@ TEST(DateGetstr, CutsAndRounds) {
     const DT::date d(r.count);
     EXPECT_EQ(d.getstr(r.decimals), r.cut);
     EXPECT_EQ(d.rgetstr(r.decimals), r.round);
-    EXPECT_EQ(count(d), r.count);
+    EXPECT_EQ(d.count(), r.count);
   }
 }
 
@@ -181,7 +177,7 @@ TEST(DateSetnc, MinuteCountBeyond32BitsIsUndefined) {
     SCOPED_TRACE(r.count);
     DT::date d(y2000);
     d.setnc(r.f);
-    EXPECT_EQ(count(d), r.count);
+    EXPECT_EQ(d.count(), r.count);
   }
 }
 
@@ -199,7 +195,7 @@ TEST(DateText, RoundTrip) {
     const std::string text = DT::date(c).getstr(6);
     DT::date back;
     ASSERT_TRUE(back.set(text)) << c << " -> " << text;
-    ASSERT_EQ(count(back), c) << text;
+    ASSERT_EQ(back.count(), c) << text;
     ASSERT_EQ(DT::date(c).rgetstr(6), text);
   }
 }
@@ -218,24 +214,63 @@ TEST(DateArithmetic, WorksOnTheRawCounts) {
   EXPECT_TRUE(a >= a);
 
   EXPECT_EQ((undef + 1).getstr(0), "01.03.0000 00:00:00");  // int adds microseconds
-  EXPECT_EQ(count(b + DT::time(86400000000)), y2000);
-  EXPECT_EQ(count(b + 86400000000LL), y2000);
+  EXPECT_EQ((b + DT::time(86400000000)).count(), y2000);
+  EXPECT_EQ((b + 86400000000LL).count(), y2000);
   DT::date c = b;
   c += DT::time(43200000000);
   c += 43200000000LL;
   c += 7;
-  EXPECT_EQ(count(c), y2000 + 7);
+  EXPECT_EQ(c.count(), y2000 + 7);
+}
+
+// The six comparisons and count() on the raw counts: an undefined point is
+// earlier than every defined one, and undefined points order by their counts.
+TEST(DateCompare, OrdersByTheRawCounts) {
+  struct row {
+    DT::date a, b;
+    int order;  // -1: a before b, 0: the same point, 1: a after b
+  };
+  const DT::date undef, epoch(0LL), last(lastCount);
+  const row rows[] = {
+      {undef, undef, 0},
+      {undef, DT::date(-1LL), 0},  // the undefined point is count -1
+      {undef, epoch, -1},
+      {epoch, undef, 1},
+      {undef, last, -1},
+      {DT::date(-5LL), undef, -1},  // another negative count
+      {DT::date(LLONG_MIN), DT::date(-2LL), -1},
+      {epoch, epoch, 0},
+      {epoch, DT::date(1LL), -1},
+      {DT::date("31.12.1999 23:59:59.999999"), DT::date(y2000), -1},
+      {DT::date("1 jan 2000 0:0:0"), DT::date(y2000), 0},
+      {last, DT::date(lastCount - 1), 1},
+      {DT::date(LLONG_MAX), last, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.a.count()) + " vs " + std::to_string(r.b.count()));
+    EXPECT_EQ(r.a == r.b, r.order == 0);
+    EXPECT_EQ(r.a != r.b, r.order != 0);
+    EXPECT_EQ(r.a < r.b, r.order < 0);
+    EXPECT_EQ(r.a > r.b, r.order > 0);
+    EXPECT_EQ(r.a <= r.b, r.order <= 0);
+    EXPECT_EQ(r.a >= r.b, r.order >= 0);
+    EXPECT_EQ(r.b<r.a, r.order> 0);  // the same pair the other way round
+  }
+  EXPECT_EQ(undef.count(), -1);
+  EXPECT_EQ(epoch.count(), 0);
+  EXPECT_EQ(DT::date(y2000).count(), y2000);
+  EXPECT_EQ(last.count(), DT::last_count);
 }
 
 // Sums and differences beyond the 64-bit count are held at its limits
 // instead of overflowing.
 TEST(DateArithmetic, SaturatesAtThe64BitLimits) {
   const DT::date top(LLONG_MAX), bottom(LLONG_MIN);
-  EXPECT_EQ(count(top + 1), LLONG_MAX);
-  EXPECT_EQ(count(top + LLONG_MAX), LLONG_MAX);
-  EXPECT_EQ(count(top + DT::time(1)), LLONG_MAX);
-  EXPECT_EQ(count(bottom + (-1)), LLONG_MIN);
-  EXPECT_EQ(count(bottom + LLONG_MIN), LLONG_MIN);
+  EXPECT_EQ((top + 1).count(), LLONG_MAX);
+  EXPECT_EQ((top + LLONG_MAX).count(), LLONG_MAX);
+  EXPECT_EQ((top + DT::time(1)).count(), LLONG_MAX);
+  EXPECT_EQ((bottom + (-1)).count(), LLONG_MIN);
+  EXPECT_EQ((bottom + LLONG_MIN).count(), LLONG_MIN);
   EXPECT_EQ(static_cast<long long>(top - bottom), LLONG_MAX);
   EXPECT_EQ(static_cast<long long>(bottom - top), LLONG_MIN);
   EXPECT_EQ(static_cast<long long>(bottom - DT::date(1LL)), LLONG_MIN);
@@ -243,10 +278,10 @@ TEST(DateArithmetic, SaturatesAtThe64BitLimits) {
   d += 5;
   d += 5LL;
   d += DT::time(5);
-  EXPECT_EQ(count(d), LLONG_MAX);
+  EXPECT_EQ(d.count(), LLONG_MAX);
   d = bottom;
   d += -5;
-  EXPECT_EQ(count(d), LLONG_MIN);
+  EXPECT_EQ(d.count(), LLONG_MIN);
 }
 
 }  // namespace

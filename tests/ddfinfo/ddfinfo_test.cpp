@@ -214,6 +214,11 @@ TEST(DdfinfoProgram, UsageErrors) {
       {{"--to", "2023-02-29", a}, "ddfinfo: --to needs a time"},  // not a leap year
       {{"--from", "2023-03-24 24:00", a}, "ddfinfo: --from needs a time"},
       {{"--from", "2023-03-24T00:00", a}, "ddfinfo: --from needs a time"},
+      // Forms of ISO 8601 that ddfinfo does not take yet.
+      {{"--from", "2023-03-24 00:00Z", a}, "ddfinfo: --from needs a time"},
+      {{"--to", "2023-03-24 10:00:00+01:00", a}, "ddfinfo: --to needs a time"},
+      {{"--to", "2023-03-24 10:00:00.5", a}, "ddfinfo: --to needs a time"},
+      {{"--from", "4083-03-24 02:08", a}, "ddfinfo: --from needs a time"},  // past the last point
       {{"--to", "2023-03-24 10:00:60", a}, "ddfinfo: --to needs a time"},
       {{"--from", "2023-03-24 10:01", "--to", "2023-03-24 10:00", a},
        "ddfinfo: --to is before --from\n"},

@@ -12,7 +12,6 @@
 namespace {
 
 using station::settings;
-using station_test::count;
 
 const long long second = 1000000;
 const long long hour = 3600 * second;
@@ -72,7 +71,7 @@ TEST(FactorsAt, ChangeExactlyAtTheStartOfAPeriod) {
       {second_from + 1000 * day, true, x2, y2, z2},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(count(r.t));
+    SCOPED_TRACE(r.t.count());
     double f[4] = {-1, -1, -1, -1};
     ASSERT_EQ(station::factors_at(s, r.t, f), r.holds);
     if (!r.holds) {
@@ -94,14 +93,14 @@ TEST(FactorSpans, OneStretchPerPeriodTouched) {
     std::vector<double> x;        // and their factors of X
   };
   const Row rows[] = {
-      {first_from + hour, first_from + 2 * hour, {count(first_from) + hour}, {x1}},
-      {first_from, second_from, {count(first_from), count(second_from)}, {x1, x2}},
+      {first_from + hour, first_from + 2 * hour, {first_from.count() + hour}, {x1}},
+      {first_from, second_from, {first_from.count(), second_from.count()}, {x1, x2}},
       {second_from + -second,
        second_from + second,
-       {count(second_from) - second, count(second_from)},
+       {second_from.count() - second, second_from.count()},
        {x1, x2}},
-      {second_from + -second, second_from + -1LL, {count(second_from) - second}, {x1}},
-      {second_from, second_from + day, {count(second_from)}, {x2}},
+      {second_from + -second, second_from + -1LL, {second_from.count() - second}, {x1}},
+      {second_from, second_from + day, {second_from.count()}, {x2}},
       // Starting before the first period: not convertible.
       {first_from + -1LL, second_from + day, {}, {}},
   };
@@ -110,14 +109,14 @@ TEST(FactorSpans, OneStretchPerPeriodTouched) {
     const std::vector<station::factor_span> spans = station::factor_spans(s, r.first, r.last);
     ASSERT_EQ(spans.size(), r.from.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      EXPECT_EQ(count(spans[i].from), r.from[i]);
+      EXPECT_EQ(spans[i].from.count(), r.from[i]);
       EXPECT_EQ(spans[i].factor[0], r.x[i]);
       EXPECT_EQ(spans[i].factor[3], 1.0);
     }
   }
   const auto compiled = station::factor_spans(settings(), first_from, second_from);
   ASSERT_EQ(compiled.size(), 1u);
-  EXPECT_EQ(count(compiled[0].from), count(first_from));
+  EXPECT_EQ(compiled[0].from.count(), first_from.count());
   EXPECT_EQ(compiled[0].factor[2], z1);
 }
 

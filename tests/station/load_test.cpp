@@ -12,7 +12,6 @@
 namespace {
 
 using station::settings;
-using station_test::count;
 using station_test::load_text;
 
 // The values compiled into the converter, as it writes them into every
@@ -139,7 +138,7 @@ TEST(Load, CalibrationPeriodsInEveryForm) {
   };
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(rows[i].utc);
-    EXPECT_EQ(count(s.calibration[i].from), count(DT::date(std::string(rows[i].utc))));
+    EXPECT_EQ(s.calibration[i].from.count(), DT::date(std::string(rows[i].utc)).count());
     // The same float, bit for bit, as the constant in the source.
     EXPECT_EQ(std::memcmp(&s.calibration[i].factor[0], &rows[i].x, sizeof(float)), 0);
   }

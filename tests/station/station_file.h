@@ -25,11 +25,6 @@ inline bool load_text(const std::string& text, station::settings& s, std::string
   return ok;
 }
 
-// The count of a date-time point.
-inline long long count(const DT::date& t) {
-  return static_cast<long long>(t - DT::date(0LL));
-}
-
 }  // namespace station_test
 
 #endif  // TARVEX_TESTS_STATION_STATION_FILE_H

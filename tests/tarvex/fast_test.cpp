@@ -21,9 +21,9 @@ namespace {
 using namespace tarvex;
 using namespace tarvex::detail;
 
-// What the time stamp gives without the fast path: DT::date of its date text.
+// What the time stamp gives by the long way: DT::date of its date text.
 long long reference_count(const std::string& stamp) {
-  return static_cast<long long>(DT::date(to_dt_ddf(stamp)) - DT::date(0LL));
+  return DT::date(to_dt_ddf(stamp)).count();
 }
 
 // The double that the C library's strtod reads from the cleaned text of a
@@ -52,12 +52,11 @@ std::vector<sample> reference_table(const std::string& path) {
   std::vector<std::string> lines;
   read(path, lines);
   std::vector<sample> table;
-  std::string scratch;
   for (const std::string& line : lines) {
     std::string_view field[6];
     if (spliter(line, field, 6) < 6) continue;
     sample s;
-    s.t = stamp_count(field[0], scratch);
+    s.t = stamp_count(field[0]);
     for (int k = 0; k < ls; ++k) s.v[k] = str2double(clean(field[2 + k]));
     table.push_back(s);
   }
@@ -80,70 +79,75 @@ void expect_same_table(const std::string& bytes) {
   }
 }
 
+// The reader's kept date against the stamp read afresh and against DT::date
+// of the date text.
 TEST(PlainStamp, GivesTheCountOfTheDateText) {
-  struct row {
-    std::string stamp;  // field 0 of a line
-    bool plain;         // the fast path takes it
-  };
-  const row rows[] = {
-      {"2022-01-26 13:45:07", true},
-      {"2022-01-26T13:45:07.250Z", true},  // nothing after the seconds is read
-      {"2022-01-26 13:45:07\r", true},
-      {"2022/01/26_13.45.07", true},  // separators are not read
-      {"2000-02-29 23:59:59", true},
-      {"2001-02-31 00:00:00", true},  // counts on into March
-      {"0000-03-01 00:00:00", true},  // the epoch: count 0
-      {"0000-02-29 23:59:59", true},  // before the epoch: a negative count, no failure
-      {"0000-01-01 00:00:00", true},
-      {"4083-03-24 02:07:59", true},  // the last point
-      {"4083-03-24 02:08:00", true},  // one past it: no date
-      {"9999-12-31 23:59:59", true},
-      {"2022-00-26 13:45:07", true},  // each field one past its range
-      {"2022-13-26 13:45:07", true},
-      {"2022-01-00 13:45:07", true},
-      {"2022-01-32 13:45:07", true},
-      {"2022-01-31 24:00:00", true},
-      {"2022-01-31 23:60:00", true},
-      {"2022-01-31 23:59:60", true},
-      {"2022-01-31 00:00:00", true},
-      {"2022-01-26 13:45:7", false},  // 18 characters
-      {"2022-01-26 13:45:0x", false},
-      {" 022-01-26 13:45:07", false},
-      {"2022-01-26 13:45:+7", false},
-      {"2022-1-26 13:45:07", false},
-      {std::string("2022-01-26 13:4\0:00", 19), false},
-      {"", false},
+  const std::string rows[] = {
+      "2022-01-26 13:45:07",
+      "2022-01-26T13:45:07.250Z",  // nothing after the seconds is read
+      "2022-01-26 13:45:07\r",
+      "2022/01/26_13.45.07",  // separators are not read
+      "2000-02-29 23:59:59",
+      "2001-02-31 00:00:00",  // counts on into March
+      "0000-03-01 00:00:00",  // the epoch: count 0
+      "0000-02-29 23:59:59",  // before the epoch: a negative count, no failure
+      "0000-01-01 00:00:00",
+      "4083-03-23 23:59:59",  // the last day every second of which has a count
+      "4083-03-24 00:00:00",  // the last day: kept by no reader
+      "4083-03-24 02:07:59",  // the last point
+      "4083-03-24 02:08:00",  // one past it: no date
+      "9999-12-31 23:59:59",
+      "2022-00-26 13:45:07",  // each field one past its range
+      "2022-13-26 13:45:07",
+      "2022-01-00 13:45:07",
+      "2022-01-32 13:45:07",
+      "2022-01-31 24:00:00",
+      "2022-01-31 23:60:00",
+      "2022-01-31 23:59:60",
+      "2022-01-31 00:00:00",
+      "2022-01-31 00:00:00",  // the same again
+      "2022-01-31 0 :00:00",  // the kept date, a clock that is no date
+      "2022-01-31  0:00:00",  // the kept date, a clock with white space
+      "2022-01-31 00:00:0",   // the kept date, 18 characters
+      "2022-01-26 13:45:7",   // 18 characters
+      "2022-01-26 13:45:0x",
+      " 022-01-26 13:45:07",
+      "2022-01-26 13:45:+7",
+      "2022-1-26 13:45:07",
+      "2 2 -01-26 13:45:07",
+      "2   -01-26 13:45:07",
+      "2022-01-\v6 13:45:07",
+      std::string("2022-01-26 13:4\0:00", 19),
+      std::string("2022-01-26 13:45:0\0", 19),
+      std::string("2022-01-26 13:45:0\0", 19),
+      "2022-01-26 13:45:",
+      "",
   };
   stamp_reader shared;  // has read the rows before, so keeps another date
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.stamp);
+  for (const std::string& stamp : rows) {
+    SCOPED_TRACE(stamp);
     stamp_reader fresh;
-    long long count = 12345;
-    long long again = 12345;
-    ASSERT_EQ(fresh.plain(r.stamp, count), r.plain);
-    ASSERT_EQ(shared.plain(r.stamp, again), r.plain);
-    if (r.plain) {
-      EXPECT_EQ(count, reference_count(r.stamp));
-    } else {
-      EXPECT_EQ(count, 12345);
-    }
-    EXPECT_EQ(again, count);
+    const long long want = reference_count(stamp);
+    EXPECT_EQ(stamp_count(stamp), want);
+    EXPECT_EQ(fresh.count(stamp), want);
+    EXPECT_EQ(shared.count(stamp), want);
   }
 }
 
-// Random digits in every position, often out of range, and random
-// separators; one reader for all, with runs of stamps of one date, so that it
-// reads stamps of the date it keeps and of others.
+// Random digits in every position, often out of range, random separators and
+// the white space and NUL that the date text passes over or ends at; one
+// reader for all, with runs of stamps of one date, so that it reads stamps of
+// the date it keeps and of others.
 TEST(PlainStamp, RandomStampsAgreeWithTheDateText) {
   std::mt19937_64 rng(20220126);
-  const char others[] = "- :T/x.";
+  const char others[] = "- :T/x.\t\0";
   stamp_reader reader;
   std::string stamp = "2022-01-26 00:00:00";
-  int taken = 0;
+  int defined = 0;
   for (int i = 0; i < 200000; ++i) {
     // Positions 0..9, the date, are drawn anew one time in eight.
     const std::size_t from = rng() % 8 == 0 ? 0 : 10;
-    stamp.resize(19 + rng() % 3, ' ');
+    stamp.resize(17 + rng() % 5, ' ');
     for (std::size_t k = from; k < stamp.size(); ++k) {
       stamp[k] = rng() % 16 == 0 ? others[rng() % (sizeof others - 1)]
                                  : static_cast<char>('0' + rng() % 10);
@@ -163,18 +167,18 @@ TEST(PlainStamp, RandomStampsAgreeWithTheDateText) {
         if (static_cast<std::size_t>(f[0]) < from) continue;
         int v = f[2];
         for (int k = f[1] - 1; k >= 0; --k, v /= 10) {
-          stamp[static_cast<std::size_t>(f[0] + k)] = static_cast<char>('0' + v % 10);
+          const std::size_t at = static_cast<std::size_t>(f[0] + k);
+          if (at < stamp.size()) stamp[at] = static_cast<char>('0' + v % 10);
         }
       }
     }
     SCOPED_TRACE(stamp);
-    long long count = 0;
-    if (reader.plain(stamp, count)) {
-      ++taken;
-      ASSERT_EQ(count, reference_count(stamp));
-    }
+    const long long want = reference_count(stamp);
+    ASSERT_EQ(reader.count(stamp), want);
+    ASSERT_EQ(stamp_count(stamp), want);
+    if (want >= 0) ++defined;
   }
-  EXPECT_GT(taken, 50000);  // the fast path was exercised
+  EXPECT_GT(defined, 10000);  // the stamps with a date were many
 }
 
 TEST(PlainValue, GivesTheBitsOfStrtodOnTheCleanedText) {

@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "datetime/iso.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utc.h"
 
 namespace {
 
@@ -31,22 +34,7 @@ struct folder {
   }
 };
 
-// Seconds from 1 March of year 0 to 1 January 1970, 00:00:00, worked out by
-// hand: 2000-01-01 is 63108720000 s (the date library's own figure, checked
-// once) and 1970-01-01 lies 946684800 s before it.
-constexpr long long epoch_1970 = 63108720000LL - 946684800LL;
-
-// The DT::date count of a UTC date and time, from the C library's timegm.
-long long count_of(int y, int m, int d, int hh, int mm, int ss) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = hh;
-  t.tm_min = mm;
-  t.tm_sec = ss;
-  return (static_cast<long long>(timegm(&t)) + epoch_1970) * 1000000LL;
-}
+using support::utc_count;  // the DT::date count of a UTC time, from timegm
 
 const double undef = static_cast<double>(2.0e38f);
 
@@ -197,32 +185,91 @@ TEST(ToDtDdf, TakesTheFixedPositionsThatExist) {
 }
 
 TEST(StampCount, ReadsTheDateTextAsDtDateDoes) {
+  const long long none = DT::undefined_date;
   struct row {
     std::string stamp;  // field 0 of a line
-    long long count;    // DT::date count; -1: no date
+    long long count;    // DT::date count, from timegm; -1: no date
   };
   const row rows[] = {
-      {"2022-01-26 13:45:07", count_of(2022, 1, 26, 13, 45, 7)},
+      {"2022-01-26 13:45:07", utc_count(2022, 1, 26, 13, 45, 7)},
       {"2000-01-01 00:00:00", 63108720000000000LL},
-      {"2001-02-31 00:00:00", count_of(2001, 3, 3, 0, 0, 0)},  // counts on into March
-      {"2022-01-26 13:45:7", count_of(2022, 1, 26, 13, 45, 7)},
-      {"2022-13-01 00:00:00", -1},
-      {"2022-01-2x 00:00:00", -1},
-      {"time", -1},
-      {"", -1},
-      {std::string("2022-01-26 13:4\0:00", 19), -1},
+      {"2022-01-26T13:45:07.250Z", utc_count(2022, 1, 26, 13, 45, 7)},  // no fraction, no zone
+      {"2022-01-26 13:45:07+05:00", utc_count(2022, 1, 26, 13, 45, 7)},
+      {"2022/01/26_13.45.07", utc_count(2022, 1, 26, 13, 45, 7)},  // separators not read
+      {"2022-01-26 13:45:07\r", utc_count(2022, 1, 26, 13, 45, 7)},
+      {"2001-02-31 00:00:00", utc_count(2001, 3, 3, 0, 0, 0)},  // counts on into March
+      {"2000-02-29 23:59:59", utc_count(2000, 2, 29, 23, 59, 59)},
+      {"0000-03-01 00:00:00", 0},                                 // the epoch
+      {"0000-01-01 00:00:00", utc_count(0, 1, 1, 0, 0, 0)},       // before it: negative
+      {"4083-03-24 02:07:59", utc_count(4083, 3, 24, 2, 7, 59)},  // the last point
+      {"4083-03-24 02:08:00", none},
+      {"9999-12-31 23:59:59", none},
+      // The leniency of the date text: white space before the day and the
+      // hour, after a short year, and a second of one digit that ends the text.
+      {"2022-01- 6 13:45:07", utc_count(2022, 1, 6, 13, 45, 7)},
+      {"2022-01-26\t\t3:45:07", utc_count(2022, 1, 26, 3, 45, 7)},
+      {"22  -01-26 13:45:07", utc_count(22, 1, 26, 13, 45, 7)},
+      {"2022-01-26 13:45:7", utc_count(2022, 1, 26, 13, 45, 7)},  // 18 characters
+      {std::string("2022-01-26 13:45:7\0", 19), utc_count(2022, 1, 26, 13, 45, 7)},
+      {"2022-01-26 13:45:", none},  // 17 characters
+      {"2022-01-26", none},
+      {"2022-01-26 13:45:7 ", none},
+      {"2022-01-26 13:45: 7", none},
+      {"2022-01-26 13: 5:07", none},
+      {"2022- 1-26 13:45:07", none},
+      {" 022-01-26 13:45:07", none},
+      {"2 22-01-26 13:45:07", none},
+      {"2022-01-6  13:45:07", none},
+      {"2022-01-26 13:45:+7", none},
+      {"2022-13-01 00:00:00", none},
+      {"2022-00-01 00:00:00", none},
+      {"2022-01-00 00:00:00", none},
+      {"2022-01-32 00:00:00", none},
+      {"2022-01-26 24:00:00", none},
+      {"2022-01-26 23:60:00", none},
+      {"2022-01-26 23:59:60", none},
+      {"9999-99-99 99:99:99", none},
+      {"2022-01-2x 00:00:00", none},
+      {std::string("2022-01-26 13:4\0:00", 19), none},
+      {"2022-01-26 13:4\xb5:00", none},
+      {"time", none},
+      {"Date Time", none},
+      {"", none},
   };
-  std::string scratch;
+  detail::stamp_reader shared;  // one reader for all rows, keeping their dates
   for (const row& r : rows) {
     SCOPED_TRACE(r.stamp);
-    const long long count = stamp_count(r.stamp, scratch);
-    if (r.count < 0) {
-      EXPECT_LT(count, 0);
-    } else {
-      EXPECT_EQ(count, r.count);
+    EXPECT_EQ(stamp_count(r.stamp), r.count);
+    EXPECT_EQ(shared.count(r.stamp), r.count);
+    detail::stamp_reader fresh;
+    EXPECT_EQ(fresh.count(r.stamp), r.count);
+  }
+}
+
+// On the stamps that are whole ISO 8601 seconds in UTC, the CSV reading and
+// DT::read_iso agree; the ISO form of a stamp with a count is read by both.
+TEST(StampCount, AgreesWithTheIsoReader) {
+  std::mt19937_64 rng(31);
+  const char separators[] = "T ";
+  const char* const zones[] = {"", "Z", "+00:00", "-00:00"};
+  for (int i = 0; i < 100000; ++i) {
+    char text[40];
+    const int year = static_cast<int>(rng() % 10000), month = static_cast<int>(rng() % 14);
+    const int day = static_cast<int>(rng() % 33), hour = static_cast<int>(rng() % 25);
+    const int minute = static_cast<int>(rng() % 61), second = static_cast<int>(rng() % 61);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%02d%s", year, month, day,
+                  separators[rng() % 2], hour, minute, second, zones[rng() % 4]);
+    SCOPED_TRACE(text);
+    const long long count = stamp_count(text);
+    const DT::iso_reading iso = DT::read_iso(text);
+    if (iso.status == DT::iso_status::ok) {
+      ASSERT_EQ(iso.unit, DT::second);
+      ASSERT_EQ(count, iso.at.count());
+    } else if (count >= 0) {
+      // The CSV reading counts a day past the month's end on into the next.
+      ASSERT_EQ(iso.status, DT::iso_status::bad_field);
+      ASSERT_GT(day, DT::lMonth(month, year));
     }
-    // The same as DT::date of the text.
-    EXPECT_EQ(count, static_cast<long long>(DT::date(to_dt_ddf(r.stamp)) - DT::date(0LL)));
   }
 }
 
