@@ -6,15 +6,11 @@
 
 namespace DT {
 
-using detail::usDay;
-using detail::usHour;
-using detail::usSec;
-
 namespace {
 
 constexpr long long nsUs = 1000;               // nanoseconds in a microsecond
 constexpr long long ttMinusTai = 32184000000;  // TT - TAI in nanoseconds, fixed by definition
-constexpr long long nsSec = usSec * nsUs;      // nanoseconds in a second
+constexpr long long nsSec = second * nsUs;      // nanoseconds in a second
 
 // TAI-UTC from the first day of a month on, as the IERS announced it: whole
 // seconds since 1972-01-01 (10 s then), one more at every leap second.
@@ -36,7 +32,7 @@ constexpr int stepCount = static_cast<int>(std::size(steps));
 struct stepCounts {
   long long at[stepCount];
   stepCounts() {
-    for (int k = 0; k < stepCount; ++k) at[k] = absDay(1, steps[k].month, steps[k].year) * usDay;
+    for (int k = 0; k < stepCount; ++k) at[k] = absDay(1, steps[k].month, steps[k].year) * day;
   }
 };
 
@@ -47,7 +43,7 @@ const stepCounts& stepStarts() {
 
 // 2000-01-01 12:00:00, the date-time count of the TT2000 epoch's clock reading.
 long long epochCount() {
-  static const long long c = absDay(1, 1, 2000) * usDay + 12 * usHour;
+  static const long long c = absDay(1, 1, 2000) * day + 12 * hour;
   return c;
 }
 
@@ -55,7 +51,7 @@ long long epochCount() {
 
 bool tt2000(const date& utc, long long& tt2000) {
   if (!utc.good()) return false;
-  const long long t = utc - date(0LL);
+  const long long t = utc.count();
   const stepCounts& s = stepStarts();
   // Recent times are the common case: search from the newest step back.
   int k = stepCount - 1;
