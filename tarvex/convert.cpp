@@ -114,20 +114,7 @@ std::string because(int error) {
 // Reads the sample table of the CSV file at path, with its progress lines;
 // false after a failure, reported.
 bool read_samples(const std::string& path, std::vector<sample>& table, messages& msgs) {
-  int e = 0;
-  switch (read_table(path, table, e)) {
-    case read_status::ok:
-      break;
-    case read_status::open_failed:
-      msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(e), '\n');
-      return false;
-    case read_status::read_failed:
-      msgs.err("Error reading QX-317 csv file ", path, ": ", reason(e), '\n');
-      return false;
-    case read_status::too_many:
-      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
-      return false;
-  }
+  if (!read_table(path, table, msgs)) return false;
   msgs.out("30% ..........\nReading done!\nNumber of CSV samples: ", table.size(), '\n');
   if (table.empty()) {
     msgs.err("No data line in QX-317 csv file ", path, '\n');

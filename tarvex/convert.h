@@ -1,5 +1,7 @@
 // The conversion of one CSV file into one ddf dataset: the one-second grid
-// from its first to its last time, the calibration, the writing.
+// from its first to its last time, the calibration, the writing. Results as
+// everywhere in tarvex (tarvex.h): true when done; a failure is told in the
+// messages of the file.
 #ifndef TARVEX_TARVEX_CONVERT_H
 #define TARVEX_TARVEX_CONVERT_H
 

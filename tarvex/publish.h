@@ -1,5 +1,6 @@
 // Telling what became of a dataset put in place: the dataset library's steps
-// (dataset/place.h) with tarvex's messages.
+// (dataset/place.h) with tarvex's messages. Results as everywhere in tarvex
+// (tarvex.h): true when done; a failure is told in the messages of the file.
 #ifndef TARVEX_TARVEX_PUBLISH_H
 #define TARVEX_TARVEX_PUBLISH_H
 

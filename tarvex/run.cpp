@@ -128,13 +128,13 @@ void driver::extraction_stage() {
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
     work_item& x = *item;
-    x.job = queue.add([this, &x] { x.x = extract_archive(in, work, x.name, x.msgs); });
+    x.job = queue.add([this, &x] { x.ok = extract_archive(in, work, x.name, x.x, x.msgs); });
     items.push_back(std::move(item));
   }
   for (auto& item : items) {
     if (stopped) break;
     finish(*item);
-    item->ok = item->x.ok && place_csv(item->x, item->msgs);
+    item->ok = item->ok && place_csv(item->x, item->msgs);
     item->msgs.emit();
     if (!item->ok) {
       failed(in + item->name);
@@ -226,8 +226,8 @@ int driver::go() {
 
 // Checks a folder argument and reports what is wrong with it.
 bool usable(const char* role, const std::string& folder, bool writable) {
-  const int e = check_folder(folder, writable);
-  if (e == 0) return true;
+  int e = 0;
+  if (check_folder(folder, writable, e)) return true;
   messages m;
   m.err("tarvex: ", role, " ", folder, ": ", reason(e), '\n');
   m.emit();
@@ -246,8 +246,8 @@ int run(const options& opts, const station::settings& station) {
   }
   folder_locks locks;
   for (const auto& [role, folder] : {std::pair{"working folder", &work}, {"output folder", &out}}) {
-    const int e = locks.lock(*folder);
-    if (e == 0) continue;
+    int e = 0;
+    if (locks.lock(*folder, e)) continue;
     messages m;
     if (e == EWOULDBLOCK) {
       m.err("tarvex: ", role, " ", *folder, " is in use by another run\n");
