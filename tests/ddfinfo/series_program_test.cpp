@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,41 @@ TEST_F(SeriesProgram, DdfReplacesOnlyWhenComplete) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(e2e::read_file(base + ".1").size(), 10u * 4);
   EXPECT_NE(ddfinfo(t, {base}).out.find("length     10 samples"), std::string::npos);
+}
+
+// Replacing a dataset of more channels leaves none of its data files behind;
+// a data file that cannot be renamed into place (a folder in the way) leaves
+// the target without a header, never the old one over new data, and says so.
+TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
+  fixture::dataset small = day("24.03.2023", 5);
+  for (auto& c : small.channels) c.values.resize(60);
+  fixture::write(t.out() + "src", small);
+  fixture::dataset wide = small;
+  wide.channels.push_back(small.channels[0]);
+  wide.channels.push_back(small.channels[1]);
+  fixture::write(t.out() + "kept", wide);
+  ASSERT_TRUE(e2e::exists(t.out() + "kept.6"));
+  const std::string base = t.out() + "kept";
+  e2e::result r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(e2e::names(t.out()),
+            (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "kept.4", "kept.ddf", "src.1",
+                                      "src.2", "src.3", "src.4", "src.ddf"}));
+  EXPECT_EQ(e2e::read_file(base + ".4"), e2e::read_file(t.out() + "src.4"));
+
+  small.channels.resize(2);
+  fixture::write(base, small);
+  std::filesystem::remove(base + ".3");
+  std::filesystem::remove(base + ".4");
+  std::filesystem::create_directories(base + ".3/x");
+  r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + base +
+                       ": cannot rename into place " + base +
+                       ".3: Is a directory; the dataset at " + base +
+                       " is now incomplete: it has no header\n");
+  EXPECT_EQ(e2e::names(t.out()), (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "src.1",
+                                                           "src.2", "src.3", "src.4", "src.ddf"}));
 }
 
 // A window makes an outage at either end of a day show as a gap.

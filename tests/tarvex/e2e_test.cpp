@@ -382,6 +382,33 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
                                                       name + ".4", name + ".ddf"}));
 }
 
+// A data file's place that cannot be freed (a folder with something in it)
+// fails after the old header is gone: the dataset is left without a header,
+// never with the old one over new data, and the message says so. Once the
+// folder is out of the way, the next run makes the dataset whole.
+TEST(TarvexRun, DataFileThatCannotBePutInPlace) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  ASSERT_EQ(e2e::tarvex(t).status, 0);
+  std::filesystem::remove(t.out() + name + ".3");
+  std::filesystem::create_directories(t.out() + name + ".3/x");
+  const result f = e2e::tarvex(t);
+  EXPECT_EQ(f.status, 1);
+  const std::string base = t.out() + name;
+  EXPECT_EQ(f.err, times(0, 9) + "Error putting dataset " + base +
+                       " in place: cannot rename into place " + base +
+                       ".3: Is a directory; the dataset at " + base +
+                       " is now incomplete: it has no header\n");
+  EXPECT_FALSE(e2e::exists(base + ".ddf"));
+
+  std::filesystem::remove_all(base + ".3");
+  const result r = e2e::tarvex(t, {"-u", t.in(), t.work(), t.out()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(base + ".ddf"), read_file(TARVEX_TEST_DIR "/golden/complete.ddf"));
+  EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
+                                                      name + ".4", name + ".ddf"}));
+}
+
 TEST(TarvexRun, EmptyFoldersWriteNothing) {
   tmp_dir t;
   const result r = e2e::tarvex(t);
