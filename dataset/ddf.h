@@ -78,9 +78,12 @@ constexpr int stage_failed = 31;  // stage: the private folder cannot be made in
 constexpr int flush_failed = 32;  // flush: a file of the staged dataset cannot be flushed to disk
 // put_in_place: the old header cannot be removed; nothing has changed.
 constexpr int remove_failed = 33;
-// put_in_place: a file cannot be renamed into place; the old header is gone,
-// so the target is left without a header (Incomplete()).
+// put_in_place: a file cannot be renamed into place; the old dataset is put
+// back as it was, or, when that fails too, left without a header (Incomplete()).
 constexpr int rename_failed = 34;
+// put_in_place: an old file cannot be kept (linked) for putting it back;
+// nothing has changed.
+constexpr int keep_failed = 35;
 }  // namespace ddf_status
 
 // Sample codes: indices into chan::cod (names), and for the codes that store
@@ -151,7 +154,7 @@ const char* ddf_status_text(int status);
 const char* chan_status_text(int status);
 
 // What failed, in words, for a status of putting a dataset in place
-// (nothing_staged .. rename_failed): "cannot flush", "cannot rename into
+// (nothing_staged .. keep_failed): "cannot flush", "cannot rename into
 // place", ...; a message follows it with the path concerned. Any other status
 // gives "unknown placing status".
 const char* place_status_text(int status);

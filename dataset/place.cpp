@@ -17,6 +17,9 @@ namespace ddf_place {
 namespace {
 
 constexpr const char* random_part = "XXXXXX";  // mkdtemp's pattern
+// The folder, inside the private one, of the old files kept while the new
+// dataset is put in place.
+constexpr const char* old_folder = "old/";
 
 // The system's description of an error number.
 std::string description(int error_number) {
@@ -150,20 +153,61 @@ std::vector<std::string> staged::surplus() const {
   return found;
 }
 
+bool staged::keep_old(const std::vector<std::string>& places, std::vector<bool>& kept) {
+  const std::string old = folder + old_folder;
+  kept.assign(places.size(), false);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    // What is not there needs no keeping, and a folder in the way is no file
+    // of a dataset (the renames fail on it, or remove takes an empty one).
+    struct stat st;
+    if (lstat(places[i].c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return fail(ddf_status::keep_failed, errno, places[i]);
+    }
+    if (S_ISDIR(st.st_mode)) continue;
+    if (mkdir(old.c_str(), 0700) != 0 && errno != EEXIST)
+      return fail(ddf_status::keep_failed, errno, places[i]);
+    if (link(places[i].c_str(), (old + common_errors::strfile(places[i])).c_str()) != 0)
+      return fail(ddf_status::keep_failed, errno, places[i]);
+    kept[i] = true;
+  }
+  return true;
+}
+
+bool staged::put_back(const std::vector<std::string>& places, const std::vector<bool>& kept,
+                      std::size_t placed) {
+  const std::string old = folder + old_folder;
+  // The data files first: the old header comes back only over its own data.
+  for (std::size_t i = 0; i < placed; ++i) {
+    const bool back = kept[i] ? std::rename((old + common_errors::strfile(places[i])).c_str(),
+                                            places[i].c_str()) == 0
+                              : unlink(places[i].c_str()) == 0;
+    if (!back) return false;
+  }
+  const std::size_t h = places.size() - 1;
+  return !kept[h] ||
+         std::rename((old + common_errors::strfile(places[h])).c_str(), places[h].c_str()) == 0;
+}
+
 bool staged::put_in_place() {
   if (status != ddf_status::ready) return false;
   const std::vector<std::string> gone = surplus();
-  const std::string header = target_base + iddf::ext;
+  const std::vector<std::string> made = files(staged_base, channels);
+  const std::vector<std::string> places = files(target_base, channels);
+  const std::string& header = places.back();
+  // The old header and the old files that the new ones replace stay reachable
+  // in the private folder until the new dataset is in place.
+  std::vector<bool> kept;
+  if (!keep_old(places, kept)) return false;
   // From here until the last rename the dataset has no header: a reader
   // sees it as absent, never as the old header over new data.
   if (std::remove(header.c_str()) != 0 && errno != ENOENT)
     return fail(ddf_status::remove_failed, errno, header);
-  const std::vector<std::string> made = files(staged_base, channels);
-  const std::vector<std::string> places = files(target_base, channels);
   for (std::size_t i = 0; i < made.size(); ++i) {
     if (std::rename(made[i].c_str(), places[i].c_str()) != 0) {
-      incomplete = true;
-      return fail(ddf_status::rename_failed, errno, places[i]);
+      fail(ddf_status::rename_failed, errno, places[i]);
+      incomplete = !put_back(places, kept, i);
+      return false;
     }
   }
   for (const std::string& g : gone) unlink(g.c_str());
@@ -186,6 +230,8 @@ std::string staged::why() const {
   text += " " + path + ": " + description(error);
   if (incomplete)
     text += "; the dataset at " + target_base + " is now incomplete: it has no header";
+  else if (status == ddf_status::rename_failed)
+    text += "; the dataset at " + target_base + " is left as it was";
   return text;
 }
 

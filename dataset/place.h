@@ -14,7 +14,7 @@
 //   ddf_place::flush_folder(folder, error);  // the renames made lasting
 //
 // Results: each step returns true when it did its work; otherwise the object
-// keeps a status of the ddf_status table (nothing_staged .. rename_failed),
+// keeps a status of the ddf_status table (nothing_staged .. keep_failed),
 // the system's error number of the failing call and the path it concerns,
 // and every later step refuses. Nothing here prints, exits or throws.
 #ifndef TARVEX_DATASET_PLACE_H
@@ -65,14 +65,21 @@ class staged {
   // them is started first, so that the disk takes them together.
   bool flush();
 
-  // Moves the staged dataset into place: the old header is removed, the data
-  // files are renamed into place, the header last; then the data files of
-  // channels that the old header listed and the new one does not are removed
-  // (a failure to remove one leaves it behind). remove_failed when the old
-  // header cannot be removed: nothing has changed. rename_failed when a file
-  // cannot be renamed (Path(): its place): the target then has no header
-  // (Incomplete()), never a header over data files that are not its own. The
-  // renames reach the disk in their order; flush_folder makes them lasting.
+  // Moves the staged dataset into place. The files it replaces (the old
+  // header, old data files of the same names) are first kept as hard links
+  // in the private folder; then the old header is removed, the data files
+  // are renamed into place, the header last, and the data files of channels
+  // that the old header listed and the new one does not are removed (a
+  // failure to remove one leaves it behind). keep_failed when an old file
+  // cannot be kept, remove_failed when the old header cannot be removed:
+  // nothing has changed. rename_failed when a file cannot be renamed into
+  // place (Path(): its place): the files already renamed are taken back and
+  // the old ones put back, header last, so the target is as it was; only
+  // when that fails too is it left without a header (Incomplete()), never
+  // with a header over data files that are not its own. A process killed
+  // half-way leaves the old dataset, the new one, or one without a header.
+  // The renames reach the disk in their order; flush_folder makes them
+  // lasting.
   bool put_in_place();
 
   // Removes the private folder and everything still in it; quiet about
@@ -82,16 +89,23 @@ class staged {
   int Status() const { return status; }
   int Error() const { return error; }               // 0 when the status has none
   const std::string& Path() const { return path; }  // what the failure concerns
-  // The target was left without a header: the old one is gone and the new
-  // one could not be put in its place.
+  // The target was left without a header: a rename failed, and the old
+  // dataset could not be put back either.
   bool Incomplete() const { return incomplete; }
   // The failure in words, for a message: what failed, the path, the system's
-  // description of the error and, for a target left without a header, that
-  // the dataset there is now incomplete. "" when the status is ready.
+  // description of the error and, after a failed rename, what became of the
+  // target: left as it was, or now incomplete. "" when the status is ready.
   std::string why() const;
 
  private:
   bool fail(int failure, int error_number, const std::string& concerned);
+  // Links every file at places that is not a folder into the private
+  // folder's "old/" (kept[i]); false (keep_failed) when one cannot be linked.
+  bool keep_old(const std::vector<std::string>& places, std::vector<bool>& kept);
+  // Undoes the first `placed` renames into places and puts the kept header
+  // back; false when a step fails.
+  bool put_back(const std::vector<std::string>& places, const std::vector<bool>& kept,
+                std::size_t placed);
   // The data files of the old dataset at the target whose channels the new
   // one lacks, by their standard names; none when its header cannot be read.
   std::vector<std::string> surplus() const;

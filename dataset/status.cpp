@@ -37,6 +37,7 @@ const struct {
     {placing, ddf_status::flush_failed, "cannot flush"},
     {placing, ddf_status::remove_failed, "cannot remove"},
     {placing, ddf_status::rename_failed, "cannot rename into place"},
+    {placing, ddf_status::keep_failed, "cannot keep a link to"},
 };
 
 const char* meaning(holder who, int status, const char* unknown) {

@@ -76,7 +76,7 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   std::string why = write_samples(s, made.base(), comment, faults);
   if (!why.empty()) return why;
   if (!made.flush() || !made.put_in_place())
-    return made.Incomplete() ? made.why() : description(made.Error());
+    return made.Status() == ddf_status::rename_failed ? made.why() : description(made.Error());
   made.drop();
   const std::string folder = common_errors::strpath(base);
   int error = 0;

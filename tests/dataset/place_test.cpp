@@ -2,7 +2,10 @@
 // that datasets and channels keep beside their status.
 #include "dataset/place.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,35 +99,36 @@ TEST(Place, ReplacesTheOldDatasetWhole) {
   EXPECT_EQ(readfile(d / "day.4"), readfile(d / "day.1"));
 }
 
-// Every failure names its step, the path and the system's reason; the old
-// dataset is untouched by every step before the renames, and a failed rename
-// leaves no header at all.
+// Every failure names its step, the path and the system's reason. A step
+// before the renames changes nothing; a failed rename puts the old dataset
+// back as it was (or takes the new files away when there was none).
 TEST(Place, FailuresSayWhatAndWhere) {
   struct row {
     const char* what;
     int status;        // of the step that fails
     int error;         // the system's error number kept
     const char* path;  // what the failure concerns, in the test folder; "*" the staged file
-    bool old_kept;     // the old dataset is there as it was
-    bool incomplete;   // the target has no header
+    bool old;          // an old dataset is there before
   };
   const row rows[] = {
-      {"target folder missing", ddf_status::stage_failed, ENOENT, "none/", false, false},
-      {"staged file missing", ddf_status::flush_failed, ENOENT, "*", true, false},
-      {"header place not freed", ddf_status::remove_failed, ENOTEMPTY, "day.ddf", true, false},
-      {"data file place not freed", ddf_status::rename_failed, EISDIR, "day.2", false, true},
+      {"target folder missing", ddf_status::stage_failed, ENOENT, "none/", false},
+      {"staged file missing", ddf_status::flush_failed, ENOENT, "*", true},
+      {"header place not freed", ddf_status::remove_failed, ENOTEMPTY, "day.ddf", false},
+      {"data file place not freed", ddf_status::rename_failed, EISDIR, "day.2", true},
+      {"data file place not freed, no old dataset", ddf_status::rename_failed, EISDIR, "day.2",
+       false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     tempdir d;
     const std::string target = d / (r.status == ddf_status::stage_failed ? "none/day" : "day");
     std::filesystem::create_directories(d / "day.2/x");
-    if (r.status == ddf_status::remove_failed) {
-      std::filesystem::create_directories(d / "day.ddf/x");
-    } else if (r.status != ddf_status::stage_failed) {
-      ASSERT_TRUE(write_dataset(d / "day", {1}));
+    if (r.status == ddf_status::remove_failed) std::filesystem::create_directories(d / "day.ddf/x");
+    if (r.old) {
+      ASSERT_TRUE(write_dataset(d / "day", {1, 3}));
     }
-    const std::string old_header = readfile(d / "day.ddf");
+    const std::vector<std::string> before = names(d.path);
+    const std::string old_header = readfile(d / "day.ddf"), old_data = readfile(d / "day.1");
     ddf_place::staged s;
     bool done = s.stage(target, {1, 2}, ".new-");
     if (done) {
@@ -137,25 +141,60 @@ TEST(Place, FailuresSayWhatAndWhere) {
     EXPECT_EQ(s.Error(), r.error) << std::strerror(s.Error());
     const std::string path = std::string(r.path) == "*" ? s.base() + ".2" : d / r.path;
     EXPECT_EQ(s.Path(), path);
-    EXPECT_EQ(s.Incomplete(), r.incomplete);
+    EXPECT_FALSE(s.Incomplete());
     std::string why =
         std::string(place_status_text(r.status)) + " " + path + ": " + std::strerror(r.error);
-    if (r.incomplete) why += "; the dataset at " + target + " is now incomplete: it has no header";
+    if (r.status == ddf_status::rename_failed)
+      why += "; the dataset at " + target + " is left as it was";
     EXPECT_EQ(s.why(), why);
-    if (r.old_kept) {
-      EXPECT_EQ(readfile(d / "day.ddf"), old_header);
-    }
-    if (r.incomplete) {
-      EXPECT_FALSE(exists(d / "day.ddf"));
-    }
     // Every later step refuses, and the failure stays when the folder goes.
     EXPECT_FALSE(s.put_in_place());
     s.drop();
     EXPECT_EQ(s.Status(), r.status);
-    if (r.status != ddf_status::stage_failed) {
-      for (const std::string& name : names(d.path)) EXPECT_NE(name.rfind(".new-", 0), 0u) << name;
-    }
+    EXPECT_EQ(names(d.path), before);
+    EXPECT_EQ(readfile(d / "day.ddf"), old_header);
+    EXPECT_EQ(readfile(d / "day.1"), old_data);
   }
+}
+
+// Clears the immutable flag of a file at the end of the scope.
+struct immutable {
+  explicit immutable(const std::string& file) : path(file) { set = flag(true); }
+  ~immutable() {
+    if (set) flag(false);
+  }
+  bool flag(bool on) const {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  const std::string path;
+  bool set = false;
+};
+
+// An old data file that cannot be replaced (immutable, chattr +i) leaves
+// the old dataset whole: it is kept before anything changes.
+TEST(Place, ImmutableOldFileKeepsTheOldDataset) {
+  tempdir d;
+  ASSERT_TRUE(write_dataset(d / "day", {1, 2}));
+  const std::string old_header = readfile(d / "day.ddf");
+  const immutable frozen(d / "day.2");
+  if (!frozen.set) GTEST_SKIP() << "the file system keeps no immutable flag here";
+  ddf_place::staged s;
+  stage(s, d / "day", {1, 2});
+  EXPECT_FALSE(s.put_in_place());
+  EXPECT_EQ(s.Status(), ddf_status::keep_failed);
+  EXPECT_EQ(s.Error(), EPERM);
+  EXPECT_EQ(s.Path(), d / "day.2");
+  EXPECT_FALSE(s.Incomplete());
+  s.drop();
+  EXPECT_EQ(readfile(d / "day.ddf"), old_header);
+  EXPECT_EQ(names(d.path), (std::vector<std::string>{"day.1", "day.2", "day.ddf"}));
 }
 
 TEST(Place, FlushFolder) {

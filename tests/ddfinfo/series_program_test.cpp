@@ -184,8 +184,8 @@ TEST_F(SeriesProgram, DdfReplacesOnlyWhenComplete) {
 }
 
 // Replacing a dataset of more channels leaves none of its data files behind;
-// a data file that cannot be renamed into place (a folder in the way) leaves
-// the target without a header, never the old one over new data, and says so.
+// a data file that cannot be renamed into place (a folder in the way) puts
+// the old dataset back as it was, and the message says so.
 TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   fixture::dataset small = day("24.03.2023", 5);
   for (auto& c : small.channels) c.values.resize(60);
@@ -204,18 +204,21 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   EXPECT_EQ(e2e::read_file(base + ".4"), e2e::read_file(t.out() + "src.4"));
 
   small.channels.resize(2);
+  for (double& v : small.channels[0].values) v += 1;  // old data unlike the new
   fixture::write(base, small);
   std::filesystem::remove(base + ".3");
   std::filesystem::remove(base + ".4");
   std::filesystem::create_directories(base + ".3/x");
+  const std::vector<std::string> before = e2e::names(t.out());
+  const std::string header = e2e::read_file(base + ".ddf"), data = e2e::read_file(base + ".1");
   r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + base +
                        ": cannot rename into place " + base +
-                       ".3: Is a directory; the dataset at " + base +
-                       " is now incomplete: it has no header\n");
-  EXPECT_EQ(e2e::names(t.out()), (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "src.1",
-                                                           "src.2", "src.3", "src.4", "src.ddf"}));
+                       ".3: Is a directory; the dataset at " + base + " is left as it was\n");
+  EXPECT_EQ(e2e::names(t.out()), before);
+  EXPECT_EQ(e2e::read_file(base + ".ddf"), header);
+  EXPECT_EQ(e2e::read_file(base + ".1"), data);
 }
 
 // A window makes an outage at either end of a day show as a gap.

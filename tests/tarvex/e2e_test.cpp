@@ -383,30 +383,42 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
 }
 
 // A data file's place that cannot be freed (a folder with something in it)
-// fails after the old header is gone: the dataset is left without a header,
-// never with the old one over new data, and the message says so. Once the
-// folder is out of the way, the next run makes the dataset whole.
-TEST(TarvexRun, DataFileThatCannotBePutInPlace) {
+// fails after the old header is gone and the first data files are renamed:
+// the old dataset is put back as it was, and the message says so. An old
+// data file that cannot be replaced (immutable) fails before anything
+// changes. Once the way is clear, the next run puts the new dataset in place.
+TEST(TarvexRun, DatasetThatCannotBePutInPlaceKeepsTheOld) {
   tmp_dir t;
   write_file(t.work() + name + ".csv", complete_csv());
   ASSERT_EQ(e2e::tarvex(t).status, 0);
-  std::filesystem::remove(t.out() + name + ".3");
-  std::filesystem::create_directories(t.out() + name + ".3/x");
+  const std::string base = t.out() + name;
+  std::filesystem::remove(base + ".3");
+  std::filesystem::create_directories(base + ".3/x");
+  const std::vector<std::string> old = e2e::dataset(t.out(), name);
+  write_file(t.work() + name + ".csv", complete_csv() + line(10, 7));
   const result f = e2e::tarvex(t);
   EXPECT_EQ(f.status, 1);
-  const std::string base = t.out() + name;
-  EXPECT_EQ(f.err, times(0, 9) + "Error putting dataset " + base +
+  EXPECT_EQ(f.err, times(0, 10) + "Error putting dataset " + base +
                        " in place: cannot rename into place " + base +
-                       ".3: Is a directory; the dataset at " + base +
-                       " is now incomplete: it has no header\n");
-  EXPECT_FALSE(e2e::exists(base + ".ddf"));
-
-  std::filesystem::remove_all(base + ".3");
-  const result r = e2e::tarvex(t, {"-u", t.in(), t.work(), t.out()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read_file(base + ".ddf"), read_file(TARVEX_TEST_DIR "/golden/complete.ddf"));
+                       ".3: Is a directory; the dataset at " + base + " is left as it was\n");
+  EXPECT_EQ(e2e::dataset(t.out(), name), old);
   EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
                                                       name + ".4", name + ".ddf"}));
+
+  std::filesystem::remove_all(base + ".3");
+  ASSERT_EQ(e2e::tarvex(t).status, 0);
+  const std::vector<std::string> made = e2e::dataset(t.out(), name);
+  run_options o;
+  o.capture_dir = t.path;
+  if (e2e::run("chattr", {"+i", base + ".2"}, o).status != 0)
+    GTEST_SKIP() << "the file system keeps no immutable flag here";
+  const result i = e2e::tarvex(t);
+  e2e::run("chattr", {"-i", base + ".2"}, o);
+  EXPECT_EQ(i.status, 1);
+  EXPECT_EQ(i.err, times(0, 10) + "Error putting dataset " + base +
+                       " in place: cannot keep a link to " + base +
+                       ".2: Operation not permitted\n");
+  EXPECT_EQ(e2e::dataset(t.out(), name), made);
 }
 
 TEST(TarvexRun, EmptyFoldersWriteNothing) {
