@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddfinfo/cli.h"
@@ -219,6 +222,38 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   EXPECT_EQ(e2e::names(t.out()), before);
   EXPECT_EQ(e2e::read_file(base + ".ddf"), header);
   EXPECT_EQ(e2e::read_file(base + ".1"), data);
+}
+
+// Killed at random moments while it replaces one day with another, --ddf
+// leaves the old dataset, the new one, or one without a header: never a
+// header over data of the other.
+TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
+  const std::string base = t.out() + "k";
+  std::vector<std::string> made[2];
+  const auto begun = std::chrono::steady_clock::now();
+  for (int v = 0; v < 2; ++v) {
+    ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(v)}).status, 0);
+    made[v] = e2e::dataset(t.out(), "k");
+  }
+  ASSERT_NE(made[0], made[1]);
+  // The kills fall anywhere in a run: up to the time a whole one takes.
+  const auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - begun) /
+                        2;
+  std::mt19937 random(317);
+  e2e::run_options o;
+  o.capture_dir = t.path;
+  for (int i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const e2e::started c = e2e::start(DDFINFO_BIN, {"--ddf", base, d(i % 2)}, o);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (run_time.count() + 1)));
+    kill(c.pid, SIGKILL);
+    e2e::finish(c);
+    if (e2e::exists(base + ".ddf")) {
+      const std::vector<std::string> found = e2e::dataset(t.out(), "k");
+      EXPECT_TRUE(found == made[0] || found == made[1]);
+    }
+  }
 }
 
 // A window makes an outage at either end of a day show as a gap.
