@@ -32,7 +32,8 @@ namespace ddf_status {
 constexpr int ready = 0;   // the last operation went well
 constexpr int reset = 15;  // values just reset to their defaults (a passing state only)
 // Dataset: close(0) could not flush a data file, so no header is written.
-// Channel: the stream failed while samples were written (or flushed).
+// Channel: the stream failed while samples were written (or flushed, or the
+// data file closed).
 constexpr int data_write_failed = 14;
 
 // Datasets (iddf, ddf).
@@ -445,8 +446,8 @@ class ddf : public iddf {
   bool remove(int channel);
   int write(int channel, int count, const double* values);
   int rewrite(int channel, int count, const double* values, int position);
-  // Kind ddf_kind::text: flushes every data file (a failure: status 14,
-  // data_write_failed, no header), writes the header (a failure to create or
+  // Kind ddf_kind::text: writes out and closes every data file (a failure:
+  // status 14, data_write_failed, no header), writes the header (a failure to create or
   // write it: status 17, header_write_failed; the channels stay), then
   // releases the channels. ddf_kind::compressed: status 5; other kinds: 6.
   // True when the status is 1 (closed) afterwards.

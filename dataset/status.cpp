@@ -32,7 +32,7 @@ const struct {
     {channel, ddf_status::data_file_short, "the data file is shorter than the header says"},
     {channel, ddf_status::data_file_read_failed, "the data file cannot be read"},
     {placing, ddf_status::ready, "ready"},
-    {placing, ddf_status::nothing_staged, "nothing staged in"},
+    {placing, ddf_status::nothing_staged, "nothing staged for"},
     {placing, ddf_status::stage_failed, "cannot make a private folder in"},
     {placing, ddf_status::flush_failed, "cannot flush"},
     {placing, ddf_status::remove_failed, "cannot remove"},
