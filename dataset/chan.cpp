@@ -10,6 +10,7 @@
 
 #include "dataset/ddf.h"
 #include "dataset/header_text.h"
+#include "dataset/place.h"
 
 const char* const chan::cod[ddf_code::known_count] = {"u2", "u3", "u4", "f4", "txt"};
 const int chan::lSize[ddf_code::binary_count] = {2, 3, 4, 4};
@@ -21,16 +22,6 @@ const std::ios_base::openmode chan::opm[ddf_mode::count] = {
     std::ios_base::in | std::ios_base::out | std::ios_base::binary,
     std::ios_base::in | std::ios_base::out | std::ios_base::binary | std::ios_base::trunc};
 
-namespace {
-// The data file's stream buffer: a day of "f4" samples takes a handful of writes.
-constexpr std::size_t filebufbytes = 64 * 1024;
-
-// The data file of a channel: basename + "." + channel number.
-std::string datafile(const std::string& basename, int channel) {
-  return basename + "." + std::to_string(channel);
-}
-}  // namespace
-
 // ---------------------------------------------------------------- construction
 
 chan::chan(const std::string& basename, int channel_, int code_, int offset_, int mode_)
@@ -39,7 +30,7 @@ chan::chan(const std::string& basename, int channel_, int code_, int offset_, in
   offset = offset_;
   channel = channel_;
   code = code_;
-  path = datafile(basename, channel);
+  path = ddf_place::data_file(basename, channel);
   status = ddf_status::data_file_not_opened;
 }
 
@@ -60,10 +51,10 @@ chan::chan(const std::string& basename, const chan& tmpl, int mode_, int channel
       status(ddf_status::data_file_not_opened),
       mode(mode_),
       position(0) {
-  path = datafile(basename, channel);
+  path = ddf_place::data_file(basename, channel);
 }
 
-chan::chan(std::ifstream& in, const std::string& dir, int mode_) : mode(mode_) {
+chan::chan(std::istream& in, const std::string& dir, int mode_) : mode(mode_) {
   init(in, dir);
 }
 
@@ -92,7 +83,7 @@ void chan::init() {
 
 // ---------------------------------------------------------------- the "[channel]" section
 
-int chan::init(std::ifstream& in, const std::string& dir) {
+int chan::init(std::istream& in, const std::string& dir) {
   init();
   std::string file;
   std::string codename;
@@ -117,7 +108,7 @@ int chan::init(std::ifstream& in, const std::string& dir) {
   return ddf_entries::complete;
 }
 
-void chan::wrs(std::ofstream& out) {
+void chan::wrs(std::ostream& out) {
   std::string codename = ddf_code::is_known(code) ? cod[code] : "***";
   std::string file = common_errors::strfile(path);
   out << "[channel]\n";
@@ -127,9 +118,6 @@ void chan::wrs(std::ofstream& out) {
 // ---------------------------------------------------------------- the data file
 
 void chan::openstream(std::ios_base::openmode how) {
-  if (!iobuf) iobuf = std::make_unique<char[]>(filebufbytes);
-  // The buffer must be given before the file is opened.
-  stream.rdbuf()->pubsetbuf(iobuf.get(), static_cast<std::streamsize>(filebufbytes));
   stream.open(path, how);
   filepos = -1;
 }

@@ -2,7 +2,6 @@
 // adding and removing channels, routing sample writes, writing the header.
 #include "dataset/ddf.h"
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -24,8 +23,25 @@ template <class Op>
 int on_channel(ddf& d, int channel, Op op) {
   if (d.status > 0) return d.status;
   const int i = d.lchan(channel);
-  d.status = i < 0 ? ddf_status::no_such_channel : op(*d.chans[static_cast<std::size_t>(i)]);
+  if (i < 0) {
+    d.status = ddf_status::no_such_channel;
+    return d.status;
+  }
+  chan& c = *d.chans[static_cast<std::size_t>(i)];
+  d.status = op(c);
+  if (d.status > 0) d.error = c.Error();
   return d.status;
+}
+
+// Writes out and closes the data file of a channel; false (with status 14,
+// data_write_failed) when either fails.
+bool finish(chan& c) {
+  if (c.flush() == ddf_status::data_write_failed) return false;
+  if (!c.stream.is_open()) return true;
+  c.stream.close();
+  if (!c.stream.fail()) return true;
+  c.status = ddf_status::data_write_failed;
+  return false;
 }
 
 }  // namespace
@@ -51,6 +67,7 @@ bool ddf::create(const std::string& name, const iddf& tmpl, bool withChannels) {
     init(name, tmpl, withChannels);
   else
     status = ddf_status::template_unusable;
+  if (status == ddf_status::template_unusable) error = 0;
   return status == ddf_status::ready;
 }
 
@@ -110,25 +127,24 @@ int ddf::rewrite(int channel, int count, const double* values, int position) {
 bool ddf::close(int kind) {
   if (status > 0) return status == ddf_status::closed;
   if (kind == ddf_kind::text) {
-    // A header must never describe samples that did not reach the disk.
-    bool flushed = true;
-    for (const auto& c : chans)
-      if (c->flush() == ddf_status::data_write_failed) flushed = false;
-    if (!flushed) {
+    // A header must never describe samples that did not reach their files.
+    bool finished = true;
+    for (const auto& c : chans) {
+      if (finish(*c)) continue;
+      if (finished) error = c->Error();
+      finished = false;
+    }
+    if (!finished) {
       status = ddf_status::data_write_failed;
       return false;
     }
-    std::ofstream out(basename + ext,
-                      std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
-    if (!out) {
-      status = ddf_status::header_write_failed;
-      return false;
-    }
-    wrs(out, ddf_kind::text);
-    bool ok = !out.fail();
+    ddf_io::file_stream out;
+    out.open(basename + ext, std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+    if (out) wrs(out, ddf_kind::text);
     out.close();
-    if (!ok || out.fail()) {
+    if (out.fail()) {
       status = ddf_status::header_write_failed;
+      error = out.error();
       return false;
     }
     clear_chans();
@@ -140,7 +156,7 @@ bool ddf::close(int kind) {
   return status == ddf_status::closed;
 }
 
-void ddf::wrs(std::ofstream& out, int kind) {
+void ddf::wrs(std::ostream& out, int kind) {
   if (kind < 0 || kind >= ddf_kind::count) return;
   int count = Channels();
   std::string file = common_errors::strfile(basename);

@@ -2,19 +2,24 @@
 // data file per channel, "<basename>.<channel number>", little-endian.
 //
 // Nothing here throws or prints. Datasets (iddf, ddf) and channels (chan)
-// keep an int status; operations return it, or a bool made from it.
+// keep an int status; operations return it, or a bool made from it. Beside
+// the status each keeps the system's error number of the failing open, read,
+// write or close (Error(); 0 when the status has none), so that a caller
+// never reads errno after a library call.
 // The status codes are the one table of namespace ddf_status below; the
 // sample codes, open modes and header kinds are named there too.
 #ifndef TARVEX_DATASET_DDF_H
 #define TARVEX_DATASET_DDF_H
 
 #include <cstdint>
-#include <fstream>
-#include <iosfwd>
+#include <ios>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "dataset/file_stream.h"
 #include "datetime/dts.h"
 
 // The status codes, the one table of them.
@@ -27,7 +32,8 @@ namespace ddf_status {
 constexpr int ready = 0;   // the last operation went well
 constexpr int reset = 15;  // values just reset to their defaults (a passing state only)
 // Dataset: close(0) could not flush a data file, so no header is written.
-// Channel: the stream failed while samples were written (or flushed).
+// Channel: the stream failed while samples were written (or flushed, or the
+// data file closed).
 constexpr int data_write_failed = 14;
 
 // Datasets (iddf, ddf).
@@ -65,6 +71,20 @@ constexpr int errase_read_only = 25;   // errase on a channel opened read only
 constexpr int data_file_short = 26;
 constexpr int data_file_read_failed = 27;  // read: the data file cannot be read (a system error)
 constexpr int values_dropped = -13;  // rewrite: values before the channel's offset were dropped
+
+// Putting a dataset in place (ddf_place::staged, place.h); Path() names the
+// file or folder that the failure concerns.
+constexpr int nothing_staged = 30;  // no private folder: never made, failed, or dropped
+constexpr int stage_failed = 31;  // stage: the private folder cannot be made in the target's folder
+constexpr int flush_failed = 32;  // flush: a file of the staged dataset cannot be flushed to disk
+// put_in_place: the old header cannot be removed; nothing has changed.
+constexpr int remove_failed = 33;
+// put_in_place: a file cannot be renamed into place; the old dataset is put
+// back as it was, or, when that fails too, left without a header (Incomplete()).
+constexpr int rename_failed = 34;
+// put_in_place: an old file cannot be kept (linked) for putting it back;
+// nothing has changed.
+constexpr int keep_failed = 35;
 }  // namespace ddf_status
 
 // Sample codes: indices into chan::cod (names), and for the codes that store
@@ -134,6 +154,12 @@ const char* ddf_status_text(int status);
 // samples (9, 11, 26, 27); any other status gives "unknown channel status".
 const char* chan_status_text(int status);
 
+// What failed, in words, for a status of putting a dataset in place
+// (nothing_staged .. keep_failed): "cannot flush", "cannot rename into
+// place", ...; a message follows it with the path concerned. Any other status
+// gives "unknown placing status".
+const char* place_status_text(int status);
+
 // The undefined sample value and its validity tests.
 namespace UNDEF {
 const float Undef = 2.0e38f;     // a missing sample; bits 0x7f167699
@@ -163,7 +189,7 @@ class basic_val {
   virtual ~basic_val() = default;
   // Reads one value that starts at the input position and ends with the
   // terminator (consumed). True on success.
-  virtual bool set(std::ifstream& in, char terminator) = 0;
+  virtual bool set(std::istream& in, char terminator) = 0;
   // The value read, as text; empty while nothing was read successfully.
   virtual const std::string& get() = 0;
 
@@ -181,7 +207,7 @@ template <class T>
 class val : public basic_val {
  public:
   val(T& var, const char* key, int initial) : basic_val(key), state(initial), variable(var) {}
-  bool set(std::ifstream& in, char terminator) override;
+  bool set(std::istream& in, char terminator) override;
   const std::string& get() override;
 
   int state;  // the constructor's value until set; then 1 (read) or -2 (failed)
@@ -196,7 +222,7 @@ extern template class val<DT::date>;
 extern template class val<DT::time>;
 
 // Calls field.set(in, '}'); test the stream afterwards.
-std::ifstream& operator>>(std::ifstream& in, basic_val& field);
+std::istream& operator>>(std::istream& in, basic_val& field);
 
 // A text whose stream output doubles every '}' (the header's one escape).
 class wrstr {
@@ -243,14 +269,14 @@ class chan {
   // negative channel keeps the template's number.
   chan(const std::string& basename, const chan& tmpl, int mode, int channel);
   // A channel read from a "[channel]" section; dir is the header's directory.
-  chan(std::ifstream& in, const std::string& dir, int mode);
+  chan(std::istream& in, const std::string& dir, int mode);
   chan(const chan&) = delete;
   chan& operator=(const chan&) = delete;
   ~chan();  // closes (and flushes) the data file; writes no header
 
-  void init();                                          // defaults, status 15
-  int init(std::ifstream& in, const std::string& dir);  // reads a "[channel]" section
-  int open();                                           // from status -8 only
+  void init();                                         // defaults, status 15
+  int init(std::istream& in, const std::string& dir);  // reads a "[channel]" section
+  int open();                                          // from status -8 only
   int errase(int offset);  // empties the data file and restarts at offset
   // Appends count values after the stored stretch.
   template <class T>
@@ -277,11 +303,14 @@ class chan {
   void wri(int count, const T* values);  // converted values at position
 
   int Status() const { return status; }
+  // The system's error number of the data file's failing call (open, read,
+  // write, seek or close) behind the status; 0 when there is none.
+  int Error() const { return stream.error(); }
   int Channel() const { return channel; }
   int Length() const { return offset + length; }  // index just past the last sample
   chan& Name(const std::string& text) { return set(name, text); }
   chan& Unit(const std::string& text) { return set(unit, text); }
-  void wrs(std::ofstream& out);  // writes the "[channel]" section
+  void wrs(std::ostream& out);  // writes the "[channel]" section
 
   std::string path;    // full path of the data file
   int code;            // index into cod; ddf_code::none (-1) none
@@ -296,7 +325,7 @@ class chan {
   std::string unit;
   double rotation;  // kept for the header
   std::string comment;
-  std::fstream stream;  // the data file, opened by the first write
+  ddf_io::file_stream stream;  // the data file, opened by the first write
   int status;
   int mode;      // a ddf_mode: index into opm
   int position;  // write cursor, a dataset sample index
@@ -307,7 +336,7 @@ class chan {
     field = text;
     return *this;
   }
-  // Opens path with the given mode through the channel's own large buffer.
+  // Opens path with the given mode.
   void openstream(std::ios_base::openmode how);
   void seek();  // moves the stream to position unless it stands there already
   void put(const unsigned char* bytes, int n);  // writes bytes; keeps filepos
@@ -321,9 +350,8 @@ class chan {
   template <class S>
   S getValid(const double& x) const;
   template <class S>
-  S undef() const;                // the marker: tValid[code], or UNDEF::Undef for "f4"
-  std::int64_t filepos = -1;      // byte position the stream stands at; -1 unknown
-  std::unique_ptr<char[]> iobuf;  // the data file's stream buffer
+  S undef() const;            // the marker: tValid[code], or UNDEF::Undef for "f4"
+  std::int64_t filepos = -1;  // byte position the stream stands at; -1 unknown
 };
 
 // The dataset header object: header values, base name, status and the owned
@@ -344,20 +372,25 @@ class iddf {
   bool open(const std::string& path);
   void close();  // releases the channels; status 1
   void clear_chans();
-  void init();                   // header defaults, status 15
-  void init(std::ifstream& in);  // reads the header after its 8 identification bytes
+  void init();                  // header defaults, status 15
+  void init(std::istream& in);  // reads the header after its 8 identification bytes
   // Makes this (closed) object a copy of from's header under a new basename.
   void init(const std::string& name, const iddf& from, bool withChannels);
   void ddffile(const std::string& path);  // basename from a path, ".ddf" dropped
-  char rds(std::ifstream& in);            // section kind: 'i', 'c', ' ' (end), other, 0
+  char rds(std::istream& in);             // section kind: 'i', 'c', ' ' (end), other, 0
   // Reads the entries of one section: ddf_entries::complete (0), input_ended
   // (-1), no_brace (-2: no '{' after a key), unknown_key (-3) or bad_value (-4).
-  static int rdkey(int n, basic_val** table, std::ifstream& in);
+  static int rdkey(int n, basic_val** table, std::istream& in);
   int lchan(int channel) const;  // index of the channel with that number, or -1
   int Status() const { return status; }
+  // The system's error number behind the status: of the header file's failed
+  // open, read, write or close, or of the failing call of the channel whose
+  // status the dataset took over; 0 when there is none.
+  int Error() const { return error; }
   int Channels() const { return static_cast<int>(chans.size()); }
 
   int status;
+  int error;             // see Error()
   int mode;              // a ddf_mode (read, update, create): handed to every channel made
   std::string basename;  // dataset path without ".ddf"
   int length;            // samples
@@ -413,14 +446,14 @@ class ddf : public iddf {
   bool remove(int channel);
   int write(int channel, int count, const double* values);
   int rewrite(int channel, int count, const double* values, int position);
-  // Kind ddf_kind::text: flushes every data file (a failure: status 14,
-  // data_write_failed, no header), writes the header (a failure to create or
+  // Kind ddf_kind::text: writes out and closes every data file (a failure:
+  // status 14, data_write_failed, no header), writes the header (a failure to create or
   // write it: status 17, header_write_failed; the channels stay), then
   // releases the channels. ddf_kind::compressed: status 5; other kinds: 6.
   // True when the status is 1 (closed) afterwards.
   bool close(int kind);
   // Writes the whole header of the given ddf_kind (text or compressed).
-  void wrs(std::ofstream& out, int kind);
+  void wrs(std::ostream& out, int kind);
 
  private:
   // A setter's work: sets a header value, returns the object.

@@ -10,26 +10,26 @@ namespace {
 
 // After a number, date or span: skips white space; the first other character
 // is consumed and must be the terminator.
-bool closes(std::ifstream& in, char terminator) {
+bool closes(std::istream& in, char terminator) {
   return ddf_text::next_nonspace(in) == terminator;
 }
 
-bool readvalue(std::ifstream& in, int& v, char terminator, bool) {
+bool readvalue(std::istream& in, int& v, char terminator, bool) {
   in >> v;
   return closes(in, terminator);
 }
 
-bool readvalue(std::ifstream& in, double& v, char terminator, bool) {
+bool readvalue(std::istream& in, double& v, char terminator, bool) {
   in >> v;
   return closes(in, terminator);
 }
 
-bool readvalue(std::ifstream& in, DT::date& v, char terminator, bool) {
+bool readvalue(std::istream& in, DT::date& v, char terminator, bool) {
   DT::operator>>(in, v);
   return closes(in, terminator);
 }
 
-bool readvalue(std::ifstream& in, DT::time& v, char terminator, bool) {
+bool readvalue(std::istream& in, DT::time& v, char terminator, bool) {
   DT::operator>>(in, v);
   return closes(in, terminator);
 }
@@ -37,7 +37,7 @@ bool readvalue(std::ifstream& in, DT::time& v, char terminator, bool) {
 // A text up to the terminator; a doubled terminator stands for one. Verbatim
 // texts keep every character; others drop leading and trailing white space
 // and turn every inner run of it into one blank.
-bool readvalue(std::ifstream& in, std::string& v, char terminator, bool verbatim) {
+bool readvalue(std::istream& in, std::string& v, char terminator, bool verbatim) {
   v.clear();
   bool lastws = true;  // the last kept character was white space (or none was kept)
   for (;;) {
@@ -83,7 +83,7 @@ std::string totext(const DT::time& v) {
 }  // namespace
 
 template <class T>
-bool val<T>::set(std::ifstream& in, char terminator) {
+bool val<T>::set(std::istream& in, char terminator) {
   const bool ok = readvalue(in, variable, terminator, isast());
   state = ok ? val_state::read : val_state::failed;
   return ok;
@@ -104,7 +104,7 @@ template class val<std::string>;
 template class val<DT::date>;
 template class val<DT::time>;
 
-std::ifstream& operator>>(std::ifstream& in, basic_val& field) {
+std::istream& operator>>(std::istream& in, basic_val& field) {
   field.set(in, '}');
   return in;
 }

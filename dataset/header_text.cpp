@@ -51,7 +51,7 @@ std::ostream& DT::operator<<(std::ostream& out, const time& t) {
 
 // ---------------------------------------------------------------- sections and entries
 
-char iddf::rds(std::ifstream& in) {
+char iddf::rds(std::istream& in) {
   const int eof = std::char_traits<char>::eof();
   if (ddf_text::next_nonspace(in) != '[') return 0;
   int c = ddf_text::next_nonspace(in);
@@ -64,7 +64,7 @@ char iddf::rds(std::ifstream& in) {
   return kind == ']' ? ' ' : ascii::to_lower(kind);
 }
 
-int iddf::rdkey(int n, basic_val** table, std::ifstream& in) {
+int iddf::rdkey(int n, basic_val** table, std::istream& in) {
   const int eof = std::char_traits<char>::eof();
   int result = ddf_entries::complete;
   std::string key;

@@ -47,7 +47,7 @@ class entry_table {
     return *this;
   }
   // Reads the entries of the section into their variables (iddf::rdkey).
-  int read(std::ifstream& in) {
+  int read(std::istream& in) {
     return iddf::rdkey(static_cast<int>(table.size()), table.data(), in);
   }
   // Writes every entry as " key{text}\n": the variable's text with each '}'

@@ -19,7 +19,11 @@ constexpr long long default_sampling = DT::second;
 }  // namespace
 
 iddf::iddf()
-    : status(ddf_status::closed), mode(ddf_mode::read), length(0), version(default_version) {}
+    : status(ddf_status::closed),
+      error(0),
+      mode(ddf_mode::read),
+      length(0),
+      version(default_version) {}
 
 iddf::iddf(const std::string& path) : iddf() {
   open(path);
@@ -37,7 +41,9 @@ bool iddf::open(const std::string& path) {
 }
 
 bool iddf::readheader(int compressed) {
-  std::ifstream in(basename + ext, std::ios_base::in | std::ios_base::binary);
+  ddf_io::file_stream in;
+  in.open(basename + ext, std::ios_base::in | std::ios_base::binary);
+  error = in.error();
   if (!in) {
     status = ddf_status::header_open_failed;
     return false;
@@ -55,6 +61,7 @@ bool iddf::readheader(int compressed) {
     else
       init(in);
   }
+  error = in.error();  // a read that failed ended the header early
   return status == ddf_status::ready;
 }
 
@@ -65,10 +72,12 @@ void iddf::close() {
 void iddf::clear_chans() {
   while (!chans.empty()) chans.pop_back();  // last to first
   status = ddf_status::closed;
+  error = 0;
 }
 
 void iddf::init() {
   status = ddf_status::reset;
+  error = 0;
   length = 0;
   version = default_version;
   comment.clear();
@@ -80,7 +89,7 @@ void iddf::init() {
   sampling = DT::time(default_sampling);
 }
 
-void iddf::init(std::ifstream& in) {
+void iddf::init(std::istream& in) {
   init();
   std::string file;
   int count = 0;
@@ -145,6 +154,7 @@ void iddf::init(const std::string& name, const iddf& from, bool withChannels) {
     for (const auto& c : from.chans)
       chans.push_back(std::make_unique<chan>(basename, *c, mode, chan::no_number));
   status = ddf_status::ready;
+  error = 0;
 }
 
 void iddf::ddffile(const std::string& path) {

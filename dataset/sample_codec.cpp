@@ -185,8 +185,9 @@ int chan::read(int count, double* values, int p) {
       if (UNDEF::isValid(v)) out[i] = v;
     }
     if (got < want) {
-      status = stream.eof() && !stream.bad() ? ddf_status::data_file_short
-                                             : ddf_status::data_file_read_failed;
+      // The end of the file, unless a call failed (the seek, or a read).
+      status = stream.eof() && stream.error() == 0 ? ddf_status::data_file_short
+                                                   : ddf_status::data_file_read_failed;
       stream.clear();
       break;
     }

@@ -3,9 +3,10 @@
 
 namespace {
 
-enum holder { dataset, channel };
+enum holder { dataset, channel, placing };
 
-// The words of the statuses that a reader of datasets meets.
+// The words of the statuses that a reader of datasets meets, and those of
+// putting a dataset in place.
 const struct {
   holder who;
   int status;
@@ -30,6 +31,13 @@ const struct {
     {channel, ddf_status::code_unusable, "the sample code cannot be read"},
     {channel, ddf_status::data_file_short, "the data file is shorter than the header says"},
     {channel, ddf_status::data_file_read_failed, "the data file cannot be read"},
+    {placing, ddf_status::ready, "ready"},
+    {placing, ddf_status::nothing_staged, "nothing staged for"},
+    {placing, ddf_status::stage_failed, "cannot make a private folder in"},
+    {placing, ddf_status::flush_failed, "cannot flush"},
+    {placing, ddf_status::remove_failed, "cannot remove"},
+    {placing, ddf_status::rename_failed, "cannot rename into place"},
+    {placing, ddf_status::keep_failed, "cannot keep a link to"},
 };
 
 const char* meaning(holder who, int status, const char* unknown) {
@@ -46,4 +54,8 @@ const char* ddf_status_text(int status) {
 
 const char* chan_status_text(int status) {
   return meaning(channel, status, "unknown channel status");
+}
+
+const char* place_status_text(int status) {
+  return meaning(placing, status, "unknown placing status");
 }

@@ -1,12 +1,11 @@
 #include "ddfinfo/ddf_export.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
+#include "dataset/place.h"
 #include "ddfinfo/export_file.h"
 
 namespace ddfinfo {
@@ -14,10 +13,8 @@ namespace ddfinfo {
 namespace {
 
 // Creates the dataset `base` with the header values and the channels of the
-// series; "" or why not. stored: the samples each channel holds already (0
-// for channels that are yet to be written).
-std::string start(ddf& out, const series& s, const std::string& base, const std::string& comment,
-                  int stored) {
+// series; "" or why not.
+std::string start(ddf& out, const series& s, const std::string& base, const std::string& comment) {
   if (!out.create(base)) return "the dataset cannot be created";
   out.Site(s.site).Latitude(s.latitude).Longitude(s.longitude).Height(s.height);
   out.Comment(comment).Date(s.start).Sampling(s.sampling).Length(static_cast<int>(s.length));
@@ -25,38 +22,29 @@ std::string start(ddf& out, const series& s, const std::string& base, const std:
     chan* ch = out.add(c.number, ddf_code::f4, 0);
     if (ch == nullptr) return "two channels have the number " + std::to_string(c.number);
     ch->Name(c.name).Unit(c.unit);
-    ch->length = stored;
   }
   return "";
 }
 
-std::string data_file(const std::string& base, int channel) {
-  return base + "." + std::to_string(channel);
+// The system's description of a dataset's error number; EIO's for a failure
+// that has none.
+std::string description(int error) {
+  return std::strerror(error != 0 ? error : EIO);
 }
 
-// Writes every sample of the series into the dataset `temp`; "" or why not.
-std::string write_samples(const series& s, const std::string& temp, const std::string& comment,
+// Writes every sample of the series into the dataset `base`; "" or why not.
+std::string write_samples(const series& s, const std::string& base, const std::string& comment,
                           std::vector<read_fault>& faults) {
   ddf out;
-  const std::string why = start(out, s, temp, comment, 0);
+  const std::string why = start(out, s, base, comment);
   if (!why.empty()) return why;
   series_reader g(s);
   while (g.next())
     for (std::size_t k = 0; k < s.channels.size(); ++k)
       if (out.write(s.channels[k].number, g.count(), g.values(static_cast<int>(k))) > 0)
-        return std::strerror(errno != 0 ? errno : EIO);
+        return description(out.Error());
   faults = g.faults();
-  if (!out.close(0)) return std::strerror(errno != 0 ? errno : EIO);
-  return "";
-}
-
-// Writes the header of `base` for data files already in place: the writer's
-// channels are described, never written, so it opens no data file.
-std::string write_header(const series& s, const std::string& base, const std::string& comment) {
-  ddf out;
-  const std::string why = start(out, s, base, comment, static_cast<int>(s.length));
-  if (!why.empty()) return why;
-  if (!out.close(0)) return std::strerror(errno != 0 ? errno : EIO);
+  if (!out.close(ddf_kind::text)) return description(out.Error());
   return "";
 }
 
@@ -70,8 +58,10 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   if (s.sampling <= 0) return "the sampling is not positive";
   if (s.length <= 0) return "the series has no samples";
   if (s.length > INT_MAX) return "the series is longer than a dataset can be";
-  std::vector<std::string> targets = {base + iddf::ext};
-  for (const channel_info& c : s.channels) targets.push_back(data_file(base, c.number));
+  std::vector<int> numbers;
+  for (const channel_info& c : s.channels) numbers.push_back(c.number);
+  std::vector<std::string> targets = ddf_place::files(base, numbers);
+  std::rotate(targets.begin(), targets.end() - 1, targets.end());  // the header named first
   for (const std::string& t : targets)
     if (is_one_of(t, s.files)) return t + " is a file of a source dataset";
 
@@ -79,32 +69,21 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   if (s.filter_minutes && comment.find(filtered_minute_mark) == std::string::npos)
     comment += (comment.empty() ? "" : "\n") + std::string(filtered_minute_mark);
 
-  // A name of its own beside the target, reserved by an empty file.
-  std::string temp = base + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  auto clean = [&]() {
-    std::remove((temp + iddf::ext).c_str());
-    for (const channel_info& c : s.channels) std::remove(data_file(temp, c.number).c_str());
-    std::remove(temp.c_str());
-  };
-  std::string why = write_samples(s, temp, comment, faults);
-  if (!why.empty()) {
-    clean();
-    return why;
-  }
-  // The new dataset is complete: the old header goes first, so that it never
-  // describes the new data files.
-  if (std::remove((base + iddf::ext).c_str()) != 0 && errno != ENOENT) why = std::strerror(errno);
-  for (std::size_t k = 0; why.empty() && k < s.channels.size(); ++k) {
-    const int number = s.channels[k].number;
-    if (std::rename(data_file(temp, number).c_str(), data_file(base, number).c_str()) != 0)
-      why = std::strerror(errno);
-  }
-  if (why.empty()) why = write_header(s, base, comment);
-  clean();
-  return why;
+  // A private folder of its own beside the target, named like it.
+  ddf_place::staged made;
+  if (!made.stage(base, numbers, common_errors::strfile(base) + "."))
+    return description(made.Error());
+  std::string why = write_samples(s, made.base(), comment, faults);
+  if (!why.empty()) return why;
+  if (!made.flush() || !made.put_in_place())
+    return made.Status() == ddf_status::rename_failed ? made.why() : description(made.Error());
+  made.drop();
+  const std::string folder = common_errors::strpath(base);
+  int error = 0;
+  if (!ddf_place::flush_folder(folder.empty() ? "." : folder, error))
+    return "the dataset is in place, but its folder cannot be flushed to disk: " +
+           description(error);
+  return "";
 }
 
 }  // namespace ddfinfo

@@ -15,13 +15,15 @@ namespace ddfinfo {
 // of one-minute values made here gets filtered_minute_mark as a line of its
 // comment.
 //
-// The samples go to a dataset under a temporary name first; only when it is
-// complete is an existing dataset `base` replaced: its header is removed, the
-// new data files are renamed into place and the new header is written last,
-// so no header ever describes data files that are not its own. A target file
-// that is a file of a source dataset is refused before anything is written.
-// Returns "" or why nothing was written. The data files that could not be
-// read go to faults.
+// The dataset is written whole into a private folder beside `base` (named
+// like it, with six random characters), flushed to disk and put in place by
+// the dataset library (dataset/place.h): the old header is removed, the new
+// data files are renamed into place, the new header last, then the data
+// files of channels the old dataset had and the new one lacks are removed
+// and the folder is flushed. A target file that is a file of a source
+// dataset is refused before anything is written. Returns "" or why the
+// dataset is not in place (for a target left without a header, that it is
+// now incomplete). The data files that could not be read go to faults.
 std::string write_ddf(const series& s, const std::string& base, std::vector<read_fault>& faults);
 
 }  // namespace ddfinfo

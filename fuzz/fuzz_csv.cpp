@@ -41,12 +41,12 @@ bool same(double a, double b) {
 // (the second time after rewind).
 std::vector<std::string> read_lines(const std::string& path, std::size_t block) {
   line_reader reader(block);
-  check(reader.open(path) == 0);
+  check(reader.open(path));
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.next(line)) lines.emplace_back(line);
   check(reader.error() == 0);
-  check(reader.rewind() == 0);
+  check(reader.rewind());
   std::size_t i = 0;
   while (reader.next(line)) check(i < lines.size() && line == lines[i++]);
   check(i == lines.size() && reader.error() == 0);
@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // k line ends give k + 1 lines, together the whole file.
   std::vector<std::string> lines;
-  check(read(path, lines) == 0);
+  int error = -1;
+  check(read(path, lines, error) && error == 0);
   check(lines.size() == static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -140,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& l : lines) line(l, expected);
 
   std::vector<sample> table;
-  int e = -1;
-  check(read_table(path, table, e) == read_status::ok && e == 0);
+  messages msgs;
+  check(read_table(path, table, msgs) && msgs.empty());
   check(table.size() == expected.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
     check(table[i].t == expected[i].t);

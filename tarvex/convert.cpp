@@ -1,7 +1,6 @@
 #include "tarvex/convert.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <new>
 #include <utility>
@@ -12,7 +11,6 @@
 #include "station/station.h"
 #include "tarvex/channels.h"
 #include "tarvex/csv.h"
-#include "tarvex/publish.h"
 #include "tarvex/value.h"
 #include "tarvex/workspace.h"
 
@@ -28,6 +26,13 @@ const std::size_t csv_ending = 4;  // ".csv"
 const int chunk = 1 << 16;
 // The largest grid: the count n is a signed 32-bit number.
 const long long max_grid = INT_MAX;
+
+// The channel numbers of every dataset: 1 to ls, in order.
+std::vector<int> channel_numbers() {
+  std::vector<int> numbers;
+  for (int k = 0; k < ls; ++k) numbers.push_back(k + 1);
+  return numbers;
+}
 
 // The grid and the samples in it, ready to be written.
 struct grid {
@@ -68,10 +73,13 @@ void place(std::vector<sample>& table, const grid& g, station::factor_cursor& fa
 }
 
 // Writes the four channels of the dataset, each in chunks of undefined
-// markers with the placed samples in them. False on a write failure.
+// markers with the placed samples in them. False on a write failure, with
+// the system's error number in error (0 when the failure has none).
 bool write_channels(ddf& set, const std::vector<sample>& table, int n,
-                    const station::channel_label (&labels)[ls], std::vector<double>& buf) {
+                    const station::channel_label (&labels)[ls], std::vector<double>& buf,
+                    int& error) {
   const double undef = undefined_value();
+  error = 0;
   for (int k = 0; k < ls; ++k) {
     const int number = k + 1;
     chan* c = set.add(number, ddf_code::f4, 0);
@@ -84,30 +92,29 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n,
       for (; i < table.size() && table[i].t < first + count; ++i) {
         buf[static_cast<std::size_t>(table[i].t - first)] = table[i].v[k];
       }
-      if (set.write(number, count, buf.data()) != ddf_status::ready) return false;
+      if (set.write(number, count, buf.data()) != ddf_status::ready) {
+        error = set.Error();
+        return false;
+      }
     }
-    if (c->flush() != ddf_status::ready) return false;
+    if (c->flush() != ddf_status::ready) {
+      error = c->Error();
+      return false;
+    }
   }
   return true;
+}
+
+// The reason of a failure for a message: ": " and the system's description of
+// the error number, or nothing when there is none.
+std::string because(int error) {
+  return error != 0 ? ": " + reason(error) : std::string();
 }
 
 // Reads the sample table of the CSV file at path, with its progress lines;
 // false after a failure, reported.
 bool read_samples(const std::string& path, std::vector<sample>& table, messages& msgs) {
-  int e = 0;
-  switch (read_table(path, table, e)) {
-    case read_status::ok:
-      break;
-    case read_status::open_failed:
-      msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(e), '\n');
-      return false;
-    case read_status::read_failed:
-      msgs.err("Error reading QX-317 csv file ", path, ": ", reason(e), '\n');
-      return false;
-    case read_status::too_many:
-      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
-      return false;
-  }
+  if (!read_table(path, table, msgs)) return false;
   msgs.out("30% ..........\nReading done!\nNumber of CSV samples: ", table.size(), '\n');
   if (table.empty()) {
     msgs.err("No data line in QX-317 csv file ", path, '\n');
@@ -166,21 +173,19 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const std::string
 }
 
 // Writes the dataset out + base_name in full into a private folder of out
-// (made.folder); false after a failure, reported, with the folder removed.
+// (made); false after a failure, reported, with the folder removed.
 bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
                    const DT::time& sampling, const station::dataset_texts& header,
                    const std::vector<sample>& placed, std::vector<double>& buf, messages& msgs,
-                   made_dataset& made) {
+                   ddf_place::staged& made) {
   const std::string base = out + base_name;
-  const std::string folder = make_private_folder(out);
-  if (folder.empty()) {
-    msgs.err("Blad utworzenia zbioru ddf : ", base, ": cannot make a private folder in ", out, ": ",
-             reason(errno), '\n');
+  if (!made.stage(base, channel_numbers(), private_prefix)) {
+    msgs.err("Blad utworzenia zbioru ddf : ", base, ": ", made.why(), '\n');
     return false;
   }
   const bool written = [&] {
     ddf set;
-    if (!set.create(folder + base_name)) {
+    if (!set.create(made.base())) {
       msgs.err("Blad utworzenia zbioru ddf : ", base, '\n');
       return false;
     }
@@ -193,34 +198,27 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
         .Longitude(header.longitude)
         .Height(header.height)
         .Comment(header.comment);
-    errno = 0;
-    if (!write_channels(set, placed, g.n, header.channels, buf)) {
-      msgs.err("Data writing error: ", base, errno != 0 ? ": " + reason(errno) : std::string(),
-               '\n');
+    int error = 0;
+    if (!write_channels(set, placed, g.n, header.channels, buf, error)) {
+      msgs.err("Data writing error: ", base, because(error), '\n');
       return false;
     }
     msgs.out("Done!\n");
-    errno = 0;
-    if (!set.close(0)) {
-      msgs.err("Error writing ddf header file ", base, iddf::ext,
-               errno != 0 ? ": " + reason(errno) : std::string(), '\n');
+    if (!set.close(ddf_kind::text)) {
+      msgs.err("Error writing ddf header file ", base, iddf::ext, because(set.Error()), '\n');
       return false;
     }
     return true;
   }();
-  if (!written) {
-    remove_private_folder(folder);
-    return false;
-  }
-  made = made_dataset{folder, out, base_name, std::string()};
-  return true;
+  if (!written) made.drop();
+  return written;
 }
 
 }  // namespace
 
 bool convert(const std::string& work, const std::string& out, const std::string& name,
              const DT::time& sampling, const station::settings& station, messages& msgs,
-             made_dataset& made) {
+             ddf_place::staged& made) {
   const std::string path = work + name;
   msgs.out("0% ..........\nReading: ", path, '\n');
   try {
@@ -248,25 +246,6 @@ bool convert(const std::string& work, const std::string& out, const std::string&
     msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
     return false;
   }
-}
-
-void flush(made_dataset& made) {
-  made.flush_failure = flush_dataset(made.folder, made.base_name);
-}
-
-bool put_in_place(made_dataset& made, messages& msgs) {
-  const std::string failure = !made.flush_failure.empty()
-                                  ? made.flush_failure
-                                  : publish(made.folder, made.out, made.base_name);
-  drop(made);
-  if (failure.empty()) return true;
-  msgs.err("Error putting dataset ", made.out, made.base_name, " in place: ", failure, '\n');
-  return false;
-}
-
-void drop(made_dataset& made) {
-  if (!made.folder.empty()) remove_private_folder(made.folder);
-  made.folder.clear();
 }
 
 station::dataset_texts header_texts(const station::settings& station, const DT::date& start, int n,

@@ -79,10 +79,16 @@ std::vector<std::string> spliter(std::string_view line) {
   }
 }
 
-read_status read_table(const std::string& path, std::vector<sample>& table, int& errno_out) {
+bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs) {
   line_reader reader;
-  errno_out = reader.open(path);
-  if (errno_out != 0) return read_status::open_failed;
+  if (!reader.open(path)) {
+    msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(reader.error()), '\n');
+    return false;
+  }
+  const auto read_failed = [&] {
+    msgs.err("Error reading QX-317 csv file ", path, ": ", reason(reader.error()), '\n');
+    return false;
+  };
   // First pass: count the lines, so that the table is allocated once. Lines,
   // not data lines: that takes one memchr a line instead of five, and in the
   // instrument's files every line but an empty last one is a data line. The
@@ -90,25 +96,21 @@ read_status read_table(const std::string& path, std::vector<sample>& table, int&
   std::string_view line;
   std::size_t lines = 0;
   while (reader.next(line)) ++lines;
-  if (reader.error() == 0) reader.rewind();
-  if (reader.error() != 0) {
-    errno_out = reader.error();
-    return read_status::read_failed;
-  }
+  if (reader.error() != 0 || !reader.rewind()) return read_failed();
   table.reserve(std::min(lines, max_samples));
 
   stamp_reader stamps;
   sample s;
   while (reader.next(line)) {
     if (!read_line(line, s, stamps)) continue;
-    if (table.size() == max_samples) return read_status::too_many;
+    if (table.size() == max_samples) {
+      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
+      return false;
+    }
     table.push_back(s);
   }
-  if (reader.error() != 0) {
-    errno_out = reader.error();
-    return read_status::read_failed;
-  }
-  return read_status::ok;
+  if (reader.error() != 0) return read_failed();
+  return true;
 }
 
 }  // namespace tarvex

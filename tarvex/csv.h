@@ -1,5 +1,6 @@
 // The instrument's CSV files: splitting a line and reading a file into its
-// table of samples.
+// table of samples. Results as everywhere in tarvex (tarvex.h): true when
+// done; a failure is told in the messages of the file.
 #ifndef TARVEX_TARVEX_CSV_H
 #define TARVEX_TARVEX_CSV_H
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tarvex/channels.h"
+#include "tarvex/messages.h"
 
 namespace tarvex {
 
@@ -24,12 +26,10 @@ struct sample {
   double v[ls];
 };
 
-// The outcome of reading a CSV file into its sample table.
-enum class read_status { ok, open_failed, read_failed, too_many };
-
 // Reads the data lines (six or more fields) of a CSV file into table, in file
-// order. errno_out gets the errno of a failed open or read.
-read_status read_table(const std::string& path, std::vector<sample>& table, int& errno_out);
+// order. False when the file cannot be opened or read, or holds more lines
+// than the table can count; reported in msgs.
+bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs);
 
 }  // namespace tarvex
 

@@ -65,13 +65,14 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-}  // namespace
-
-std::string csv_name(const std::string& archive_name) {
-  return archive_name.substr(0, archive_name.size() - archive_ending) + ".csv";
-}
-
-std::string run_unzip(const std::string& archive, const std::string& folder, messages& msgs) {
+// Runs "unzip archive -d folder" without a shell, standard input from
+// /dev/null and its output kept in msgs, and waits for it. A path that begins
+// with '-' is handed over with "./" in front, and the wildcard characters * ?
+// [ of the archive's file name are bracketed (its backslashes doubled) so that
+// unzip matches the archive's own name only. True when unzip ended with
+// status 0; otherwise why names how it ended.
+bool run_unzip(const std::string& archive, const std::string& folder, messages& msgs,
+               std::string& why) {
   std::string a = unzip_archive_arg(archive);
   std::string f = unzip_arg(folder);
   char program[] = "unzip";
@@ -82,7 +83,10 @@ std::string run_unzip(const std::string& archive, const std::string& folder, mes
   // (replace? continue?) ends it instead of waiting for an answer.
   const file_ptr out(std::tmpfile());
   const file_ptr err(std::tmpfile());
-  if (!out || !err) return "no room for its output: " + reason(errno);
+  if (!out || !err) {
+    why = "no room for its output: " + reason(errno);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -91,34 +95,49 @@ std::string run_unzip(const std::string& archive, const std::string& folder, mes
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return "cannot start it: " + reason(spawned);
+  if (spawned != 0) {
+    why = "cannot start it: " + reason(spawned);
+    return false;
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return "cannot wait for it: " + reason(errno);
+    if (errno != EINTR) {
+      why = "cannot wait for it: " + reason(errno);
+      return false;
+    }
   }
   msgs.raw(messages::to_out, contents(out.get()));
   msgs.raw(messages::to_err, contents(err.get()));
-  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
-  if (!WIFEXITED(status)) return "ended abnormally";
-  if (WEXITSTATUS(status) != 0) return "exit status " + std::to_string(WEXITSTATUS(status));
-  return std::string();
+  if (WIFSIGNALED(status))
+    why = "ended by signal " + std::to_string(WTERMSIG(status));
+  else if (!WIFEXITED(status))
+    why = "ended abnormally";
+  else if (WEXITSTATUS(status) != 0)
+    why = "exit status " + std::to_string(WEXITSTATUS(status));
+  return why.empty();
 }
 
-extraction extract_archive(const std::string& in, const std::string& work, const std::string& name,
-                           messages& msgs) {
-  extraction x;
+}  // namespace
+
+std::string csv_name(const std::string& archive_name) {
+  return archive_name.substr(0, archive_name.size() - archive_ending) + ".csv";
+}
+
+bool extract_archive(const std::string& in, const std::string& work, const std::string& name,
+                     extraction& x, messages& msgs) {
   x.archive = in + name;
   x.csv = work + csv_name(name);
-  x.folder = make_private_folder(work);
-  if (x.folder.empty()) {
+  x.folder.clear();
+  int error = 0;
+  if (!make_private_folder(work, x.folder, error)) {
     msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
-             reason(errno), '\n');
-    return x;
+             reason(error), '\n');
+    return false;
   }
-  const std::string failure = run_unzip(x.archive, x.folder, msgs);
-  if (!failure.empty()) {
+  std::string failure;
+  if (!run_unzip(x.archive, x.folder, msgs, failure)) {
     msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", failure, '\n');
-    return x;
+    return false;
   }
   // An archive may hold a link or a folder under the member's name: read as
   // the day's data, a link would take in whatever it points at (a device
@@ -128,7 +147,7 @@ extraction extract_archive(const std::string& in, const std::string& work, const
   const bool found = lstat(member.c_str(), &st) == 0;
   if (found && !S_ISREG(st.st_mode)) {
     msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
-    return x;
+    return false;
   }
   // unzip gives the member the time stored in the archive: a local time
   // without zone, rounded to two seconds, possibly ahead of the clock. The
@@ -140,11 +159,10 @@ extraction extract_archive(const std::string& in, const std::string& work, const
     if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
       msgs.err("Error setting the time of ", member_name, " from ", x.archive, ": ", reason(errno),
                '\n');
-      return x;
+      return false;
     }
   }
-  x.ok = true;
-  return x;
+  return true;
 }
 
 bool place_csv(extraction& x, messages& msgs) {

@@ -1,6 +1,8 @@
 // The extraction of one archive: the external unzip into a private folder of
 // the working folder, then its member "f.csv" moved into place under the
 // archive's name. Extractions never share a file, so they may run at once.
+// Results as everywhere in tarvex (tarvex.h): true when done; a failure is
+// told in the messages of the archive.
 #ifndef TARVEX_TARVEX_EXTRACT_H
 #define TARVEX_TARVEX_EXTRACT_H
 
@@ -14,27 +16,19 @@ namespace tarvex {
 // its last four characters, and ".csv".
 std::string csv_name(const std::string& archive_name);
 
-// Runs "unzip archive -d folder" without a shell, standard input from
-// /dev/null and its output kept in msgs, and waits for it. A path that begins
-// with '-' is handed over with "./" in front, and the wildcard characters * ?
-// [ of the archive's file name are bracketed (its backslashes doubled) so that
-// unzip matches the archive's own name only. 0 when unzip ended with status
-// 0; otherwise a text that says how it ended.
-std::string run_unzip(const std::string& archive, const std::string& folder, messages& msgs);
-
 // One archive on its way to the working folder.
 struct extraction {
   std::string archive;  // in + name
   std::string csv;      // work + csv_name(name)
   std::string folder;   // the private folder it was extracted into; "" when none
-  bool ok = false;      // the private folder holds a regular file "f.csv"
 };
 
 // Extracts the archive in + name into a fresh private folder of work (both
-// end with '/'); the member gets the archive's modification time. Failures are
-// reported in msgs and leave ok false.
-extraction extract_archive(const std::string& in, const std::string& work, const std::string& name,
-                           messages& msgs);
+// end with '/'), through the external unzip; the member gets the archive's
+// modification time. True when the private folder holds a regular file
+// "f.csv"; false after a failure, reported in msgs.
+bool extract_archive(const std::string& in, const std::string& work, const std::string& name,
+                     extraction& x, messages& msgs);
 // Moves the extracted "f.csv" to its CSV path, replacing a file of that name,
 // and removes the private folder. False after a failure, reported in msgs.
 bool place_csv(extraction& x, messages& msgs);

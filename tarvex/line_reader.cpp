@@ -14,23 +14,32 @@ line_reader::~line_reader() {
   if (fd >= 0) ::close(fd);
 }
 
-int line_reader::open(const std::string& path) {
+bool line_reader::open(const std::string& path) {
   if (fd >= 0) ::close(fd);
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
   beg = end = 0;
   eof = done = false;
   err = 0;
-  return 0;
+  return true;
 }
 
-int line_reader::rewind() {
-  if (fd < 0) return EBADF;
-  if (lseek(fd, 0, SEEK_SET) < 0) return err = errno;
+bool line_reader::rewind() {
+  if (fd < 0) {
+    err = EBADF;
+    return false;
+  }
+  if (lseek(fd, 0, SEEK_SET) < 0) {
+    err = errno;
+    return false;
+  }
   beg = end = 0;
   eof = done = false;
   err = 0;
-  return 0;
+  return true;
 }
 
 bool line_reader::next(std::string_view& line) {
@@ -74,12 +83,14 @@ bool line_reader::next(std::string_view& line) {
   }
 }
 
-int read(const std::string& path, std::vector<std::string>& lines) {
+bool read(const std::string& path, std::vector<std::string>& lines, int& error) {
   line_reader reader;
-  if (reader.open(path) != 0) return 1;
-  std::string_view line;
-  while (reader.next(line)) lines.emplace_back(line);
-  return reader.error() != 0 ? 2 : 0;
+  if (reader.open(path)) {
+    std::string_view line;
+    while (reader.next(line)) lines.emplace_back(line);
+  }
+  error = reader.error();
+  return error == 0;
 }
 
 }  // namespace tarvex

@@ -1,5 +1,7 @@
 // The line reading of the CSV intake: a block reader that hands out lines as
-// views into its buffer, and the line list of a file.
+// views into its buffer, and the line list of a file. Results as everywhere
+// in tarvex (tarvex.h): true when done; this reading is beneath the words, so
+// the system's error number of a failure is kept for the caller.
 #ifndef TARVEX_TARVEX_LINE_READER_H
 #define TARVEX_TARVEX_LINE_READER_H
 
@@ -24,13 +26,15 @@ class line_reader {
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  // 0, or the errno of the failed open.
-  int open(const std::string& path);
+  // Opens path for reading; false when it cannot be opened (error()).
+  bool open(const std::string& path);
   // The next line; valid until the next call. False after the last line and
   // on a read error (then error() is not 0).
   bool next(std::string_view& line);
-  // Back to the first line; 0 or an errno.
-  int rewind();
+  // Back to the first line; false when that fails (error()).
+  bool rewind();
+  // The system's error number of the last failed open, read or rewind; 0 when
+  // none failed.
   int error() const { return err; }
 
  private:
@@ -43,9 +47,10 @@ class line_reader {
   int err = 0;
 };
 
-// The line list of a file. 0 on success, 1 when the file cannot be opened,
-// 2 when a read fails before its end (lines then holds what was read).
-int read(const std::string& path, std::vector<std::string>& lines);
+// Appends the lines of a file to lines. False when the file cannot be opened
+// or a read fails before its end (lines then holds what was read), with the
+// system's error number in error.
+bool read(const std::string& path, std::vector<std::string>& lines, int& error);
 
 }  // namespace tarvex
 

@@ -31,7 +31,7 @@ struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
   extraction x;       // of an archive
-  made_dataset made;  // of a CSV file, until it is put in place
+  ddf_place::staged made;  // of a CSV file, until it is put in place
   bool ok = false;    // done without failure
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
@@ -104,7 +104,7 @@ work_item& driver::start_conversion(const std::string& name, bool first) {
   c.job = queue.add(
       [this, &c] {
         c.ok = convert(work, out, c.name, sampling, station, c.msgs, c.made);
-        if (c.ok) c.flush_job = flushes.add([&c] { flush(c.made); });
+        if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
       },
       first);
   conversions.push_back(std::move(item));
@@ -128,13 +128,13 @@ void driver::extraction_stage() {
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
     work_item& x = *item;
-    x.job = queue.add([this, &x] { x.x = extract_archive(in, work, x.name, x.msgs); });
+    x.job = queue.add([this, &x] { x.ok = extract_archive(in, work, x.name, x.x, x.msgs); });
     items.push_back(std::move(item));
   }
   for (auto& item : items) {
     if (stopped) break;
     finish(*item);
-    item->ok = item->x.ok && place_csv(item->x, item->msgs);
+    item->ok = item->ok && place_csv(item->x, item->msgs);
     item->msgs.emit();
     if (!item->ok) {
       failed(in + item->name);
@@ -176,7 +176,7 @@ void driver::conversion_stage() {
     if (!queue.wait(c->job)) continue;
     if (c->ok) flushes.wait(c->flush_job);
     if (stopped && !parallel) {
-      drop(c->made);  // a sequential run would not have begun it
+      c->made.drop();  // a sequential run would not have begun it
       continue;
     }
     if (c->ok) c->ok = put_in_place(c->made, c->msgs);
@@ -189,7 +189,7 @@ void driver::conversion_stage() {
   }
   // The renames reach the disk in their order; this makes the last ones lasting.
   if (converted > 0) {
-    if (const int e = flush_folder(out)) {
+    if (int e = 0; !ddf_place::flush_folder(out, e)) {
       messages m;
       m.err("Error flushing the output folder ", out, ": ", reason(e), '\n');
       m.emit();

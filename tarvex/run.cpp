@@ -16,8 +16,8 @@ namespace {
 
 // Checks a folder argument and reports what is wrong with it.
 bool usable(const char* role, const std::string& folder, bool writable) {
-  const int e = check_folder(folder, writable);
-  if (e == 0) return true;
+  int e = 0;
+  if (check_folder(folder, writable, e)) return true;
   messages m;
   m.err("tarvex: ", role, " ", folder, ": ", reason(e), '\n');
   m.emit();
@@ -36,8 +36,8 @@ int run(const options& opts, const station::settings& station) {
   }
   folder_locks locks;
   for (const auto& [role, folder] : {std::pair{"working folder", &work}, {"output folder", &out}}) {
-    const int e = locks.lock(*folder);
-    if (e == 0) continue;
+    int e = 0;
+    if (locks.lock(*folder, e)) continue;
     messages m;
     if (e == EWOULDBLOCK) {
       m.err("tarvex: ", role, " ", *folder, " is in use by another run\n");

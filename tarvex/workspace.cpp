@@ -14,52 +14,64 @@
 
 namespace tarvex {
 
-int check_folder(const std::string& path, bool writable) {
+bool check_folder(const std::string& path, bool writable, int& error) {
+  error = 0;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return errno;
-  closedir(dir);
-  if (writable && access(path.c_str(), W_OK | X_OK) != 0) return errno;
-  return 0;
+  if (stat(path.c_str(), &st) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(st.st_mode)) {
+    error = ENOTDIR;
+  } else if (DIR* dir = opendir(path.c_str()); dir == nullptr) {
+    error = errno;
+  } else {
+    closedir(dir);
+    if (writable && access(path.c_str(), W_OK | X_OK) != 0) error = errno;
+  }
+  return error == 0;
 }
 
 folder_locks::~folder_locks() {
   for (const int fd : fds) ::close(fd);
 }
 
-int folder_locks::lock(const std::string& folder) {
+bool folder_locks::lock(const std::string& folder, int& error) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    const int e = errno;
+    error = errno;
     ::close(fd);
-    return e;
+    return false;
   }
   // Two descriptors of one folder would each wait for the other's lock.
   for (const auto& [dev, ino] : held) {
     if (dev == st.st_dev && ino == st.st_ino) {
       ::close(fd);
-      return 0;
+      return true;
     }
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    const int e = errno;
+    error = errno;
     ::close(fd);
-    return e;
+    return false;
   }
   fds.push_back(fd);
   held.emplace_back(st.st_dev, st.st_ino);
-  return 0;
+  return true;
 }
 
-std::string make_private_folder(const std::string& folder) {
+bool make_private_folder(const std::string& folder, std::string& made, int& error) {
   std::string pattern = folder + private_prefix + "XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  return pattern + '/';
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = errno;
+    return false;
+  }
+  made = pattern + '/';
+  return true;
 }
 
 void remove_private_folder(const std::string& path) {

@@ -1,5 +1,8 @@
 // The three folders of a run: their checks, the locks that keep a second run
 // out, and the private folders in which work is made before it is put in place.
+// Results as everywhere in tarvex (tarvex.h): true when done; these steps
+// are beneath the words, so the system's error number of a failure comes back
+// through error.
 #ifndef TARVEX_TARVEX_WORKSPACE_H
 #define TARVEX_TARVEX_WORKSPACE_H
 
@@ -15,9 +18,9 @@ namespace tarvex {
 // takes such a name.
 constexpr const char* private_prefix = ".tarvex-";
 
-// 0 when path is a folder that can be listed (and, with writable, written);
-// otherwise the errno that says why not (ENOTDIR for something else).
-int check_folder(const std::string& path, bool writable);
+// True when path is a folder that can be listed (and, with writable,
+// written); otherwise error says why not (ENOTDIR for something else).
+bool check_folder(const std::string& path, bool writable, int& error);
 
 // Exclusive locks on folders, held until the object ends and released by the
 // system when the process ends in any way. A folder is locked through a
@@ -29,19 +32,19 @@ class folder_locks {
   folder_locks(const folder_locks&) = delete;
   folder_locks& operator=(const folder_locks&) = delete;
 
-  // 0 when the folder is now locked by this object (a folder already locked
-  // by it counts once), EWOULDBLOCK when another process holds it, or the
-  // errno of a failure.
-  int lock(const std::string& folder);
+  // True when the folder is now locked by this object (a folder already
+  // locked by it counts once); otherwise error is EWOULDBLOCK when another
+  // process holds the lock, or the error number of the failure.
+  bool lock(const std::string& folder, int& error);
 
  private:
   std::vector<int> fds;
   std::vector<std::pair<dev_t, ino_t>> held;
 };
 
-// A fresh private folder inside folder (which ends with '/'); its path with a
-// trailing '/', or "" with errno set.
-std::string make_private_folder(const std::string& folder);
+// Makes a fresh private folder inside folder (which ends with '/'); made is
+// its path with a trailing '/'.
+bool make_private_folder(const std::string& folder, std::string& made, int& error);
 // Removes a private folder and everything in it; quiet about failures.
 void remove_private_folder(const std::string& path);
 // Removes the private folders a run cut short left in folder.

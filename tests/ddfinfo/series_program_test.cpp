@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddfinfo/cli.h"
@@ -180,6 +184,76 @@ TEST_F(SeriesProgram, DdfReplacesOnlyWhenComplete) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(e2e::read_file(base + ".1").size(), 10u * 4);
   EXPECT_NE(ddfinfo(t, {base}).out.find("length     10 samples"), std::string::npos);
+}
+
+// Replacing a dataset of more channels leaves none of its data files behind;
+// a data file that cannot be renamed into place (a folder in the way) puts
+// the old dataset back as it was, and the message says so.
+TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
+  fixture::dataset small = day("24.03.2023", 5);
+  for (auto& c : small.channels) c.values.resize(60);
+  fixture::write(t.out() + "src", small);
+  fixture::dataset wide = small;
+  wide.channels.push_back(small.channels[0]);
+  wide.channels.push_back(small.channels[1]);
+  fixture::write(t.out() + "kept", wide);
+  ASSERT_TRUE(e2e::exists(t.out() + "kept.6"));
+  const std::string base = t.out() + "kept";
+  e2e::result r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(e2e::names(t.out()),
+            (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "kept.4", "kept.ddf", "src.1",
+                                      "src.2", "src.3", "src.4", "src.ddf"}));
+  EXPECT_EQ(e2e::read_file(base + ".4"), e2e::read_file(t.out() + "src.4"));
+
+  small.channels.resize(2);
+  for (double& v : small.channels[0].values) v += 1;  // old data unlike the new
+  fixture::write(base, small);
+  std::filesystem::remove(base + ".3");
+  std::filesystem::remove(base + ".4");
+  std::filesystem::create_directories(base + ".3/x");
+  const std::vector<std::string> before = e2e::names(t.out());
+  const std::string header = e2e::read_file(base + ".ddf"), data = e2e::read_file(base + ".1");
+  r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + base +
+                       ": cannot rename into place " + base +
+                       ".3: Is a directory; the dataset at " + base + " is left as it was\n");
+  EXPECT_EQ(e2e::names(t.out()), before);
+  EXPECT_EQ(e2e::read_file(base + ".ddf"), header);
+  EXPECT_EQ(e2e::read_file(base + ".1"), data);
+}
+
+// Killed at random moments while it replaces one day with another, --ddf
+// leaves the old dataset, the new one, or one without a header: never a
+// header over data of the other.
+TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
+  const std::string base = t.out() + "k";
+  std::vector<std::string> made[2];
+  const auto begun = std::chrono::steady_clock::now();
+  for (int v = 0; v < 2; ++v) {
+    ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(v)}).status, 0);
+    made[v] = e2e::dataset(t.out(), "k");
+  }
+  ASSERT_NE(made[0], made[1]);
+  // The kills fall anywhere in a run: up to the time a whole one takes.
+  const auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - begun) /
+                        2;
+  std::mt19937 random(317);
+  e2e::run_options o;
+  o.capture_dir = t.path;
+  for (int i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const e2e::started c = e2e::start(DDFINFO_BIN, {"--ddf", base, d(i % 2)}, o);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (run_time.count() + 1)));
+    kill(c.pid, SIGKILL);
+    e2e::finish(c);
+    if (e2e::exists(base + ".ddf")) {
+      const std::vector<std::string> found = e2e::dataset(t.out(), "k");
+      EXPECT_TRUE(found == made[0] || found == made[1]);
+    }
+  }
 }
 
 // A window makes an outage at either end of a day show as a gap.

@@ -382,6 +382,45 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
                                                       name + ".4", name + ".ddf"}));
 }
 
+// A data file's place that cannot be freed (a folder with something in it)
+// fails after the old header is gone and the first data files are renamed:
+// the old dataset is put back as it was, and the message says so. An old
+// data file that cannot be replaced (immutable) fails before anything
+// changes. Once the way is clear, the next run puts the new dataset in place.
+TEST(TarvexRun, DatasetThatCannotBePutInPlaceKeepsTheOld) {
+  tmp_dir t;
+  write_file(t.work() + name + ".csv", complete_csv());
+  ASSERT_EQ(e2e::tarvex(t).status, 0);
+  const std::string base = t.out() + name;
+  std::filesystem::remove(base + ".3");
+  std::filesystem::create_directories(base + ".3/x");
+  const std::vector<std::string> old = e2e::dataset(t.out(), name);
+  write_file(t.work() + name + ".csv", complete_csv() + line(10, 7));
+  const result f = e2e::tarvex(t);
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err, times(0, 10) + "Error putting dataset " + base +
+                       " in place: cannot rename into place " + base +
+                       ".3: Is a directory; the dataset at " + base + " is left as it was\n");
+  EXPECT_EQ(e2e::dataset(t.out(), name), old);
+  EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
+                                                      name + ".4", name + ".ddf"}));
+
+  std::filesystem::remove_all(base + ".3");
+  ASSERT_EQ(e2e::tarvex(t).status, 0);
+  const std::vector<std::string> made = e2e::dataset(t.out(), name);
+  run_options o;
+  o.capture_dir = t.path;
+  if (e2e::run("chattr", {"+i", base + ".2"}, o).status != 0)
+    GTEST_SKIP() << "the file system keeps no immutable flag here";
+  const result i = e2e::tarvex(t);
+  e2e::run("chattr", {"-i", base + ".2"}, o);
+  EXPECT_EQ(i.status, 1);
+  EXPECT_EQ(i.err, times(0, 10) + "Error putting dataset " + base +
+                       " in place: cannot keep a link to " + base +
+                       ".2: Operation not permitted\n");
+  EXPECT_EQ(e2e::dataset(t.out(), name), made);
+}
+
 TEST(TarvexRun, EmptyFoldersWriteNothing) {
   tmp_dir t;
   const result r = e2e::tarvex(t);

@@ -50,7 +50,8 @@ struct csv_file {
 // str2double of every cleaned value field.
 std::vector<sample> reference_table(const std::string& path) {
   std::vector<std::string> lines;
-  read(path, lines);
+  int e = 0;
+  read(path, lines, e);
   std::vector<sample> table;
   for (const std::string& line : lines) {
     std::string_view field[6];
@@ -68,8 +69,9 @@ void expect_same_table(const std::string& bytes) {
   const csv_file f(bytes);
   ASSERT_FALSE(f.folder.path.empty());
   std::vector<sample> table;
-  int e = 0;
-  ASSERT_EQ(read_table(f.path, table, e), read_status::ok);
+  messages msgs;
+  ASSERT_TRUE(read_table(f.path, table, msgs));
+  EXPECT_TRUE(msgs.empty());
   const std::vector<sample> want = reference_table(f.path);
   ASSERT_EQ(table.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {

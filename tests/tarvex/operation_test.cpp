@@ -32,14 +32,15 @@ using e2e::tool_lines;
 using e2e::write_file;
 
 // The CSV text of a generated day: lines every second from 00:00:00 for the
-// given number of seconds, values varying with day and second.
-std::string day_csv(int day, int seconds) {
+// given number of seconds, values varying with day and second (and with the
+// version, for a corrected day).
+std::string day_csv(int day, int seconds, int version = 0) {
   std::string csv;
   csv.reserve(static_cast<std::size_t>(seconds) * 64);
   char line[128];
   for (int s = 0; s < seconds; ++s) {
     std::snprintf(line, sizeof line, "2022-03-%02d %02d:%02d:%02d,0,%.2f,%.2f,%.2f,%.1f\n", day,
-                  s / 3600, s / 60 % 60, s % 60, 20000 + day + (s % 977) * 0.25,
+                  s / 3600, s / 60 % 60, s % 60, 20000 + day + version + (s % 977) * 0.25,
                   1500 - (s % 311) * 0.5, 45000 + (s % 89) * 0.75, 20 + (s % 7) * 0.5);
     csv += line;
   }
@@ -60,9 +61,9 @@ std::string base_of(int day) {
 
 // A run's folders with the archives of days 1..days in in/.
 struct days_dir : tmp_dir {
-  days_dir(int days, int seconds) {
+  days_dir(int days, int seconds, int version = 0) {
     for (int d = 1; d <= days; ++d)
-      e2e::make_zip(*this, archive_of(d), {{"f.csv", day_csv(d, seconds)}});
+      e2e::make_zip(*this, archive_of(d), {{"f.csv", day_csv(d, seconds, version)}});
   }
   std::vector<std::string> args(std::vector<std::string> options = {}) const {
     options.insert(options.end(), {in(), work(), out()});
@@ -71,8 +72,9 @@ struct days_dir : tmp_dir {
 };
 
 // Every dataset of a clean sequential run over the same archives, by base name.
-std::map<std::string, std::vector<std::string>> clean_datasets(int days, int seconds) {
-  days_dir t(days, seconds);
+std::map<std::string, std::vector<std::string>> clean_datasets(int days, int seconds,
+                                                               int version = 0) {
+  days_dir t(days, seconds, version);
   const result r = e2e::tarvex(t, t.args());
   EXPECT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::vector<std::string>> sets;
@@ -166,11 +168,28 @@ TEST(TarvexOperation, FolderInUseStopsTheRunBeforeItTouchesAnything) {
 
 // Killed at random moments, a run leaves every dataset old and complete, new
 // and complete, or without a header, and no file a later run would take for
-// an archive, a CSV file or a dataset; the next run repairs the rest.
+// an archive, a CSV file or a dataset; the next run repairs the rest. The
+// archives change between two versions every other run, so that a header
+// over data of the other version shows.
 TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
   const int days = 4, seconds = 20000;
-  const auto reference = clean_datasets(days, seconds);
+  const std::map<std::string, std::vector<std::string>> reference[] = {
+      clean_datasets(days, seconds, 0), clean_datasets(days, seconds, 1)};
   days_dir t(days, seconds);
+  const std::string versions[] = {t.path + "/v0/", t.path + "/v1/"};
+  for (int v = 0; v < 2; ++v) {
+    std::filesystem::create_directory(versions[v]);
+    for (int d = 1; d <= days; ++d) {
+      if (v == 1) e2e::make_zip(t, archive_of(d), {{"f.csv", day_csv(d, seconds, 1)}});
+      std::filesystem::copy_file(t.in() + archive_of(d), versions[v] + archive_of(d));
+    }
+  }
+  // Puts a version of the archives in INPUT, modified now.
+  const auto use = [&](int v) {
+    for (int d = 1; d <= days; ++d)
+      std::filesystem::copy_file(versions[v] + archive_of(d), t.in() + archive_of(d),
+                                 std::filesystem::copy_options::overwrite_existing);
+  };
   std::mt19937 random(317);
   const int signals[] = {SIGINT, SIGTERM, SIGKILL};
   e2e::run_options o;
@@ -181,14 +200,15 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
                                              : i % 3 == 1 ? std::vector<std::string>{"-u"}
                                                           : std::vector<std::string>{};
     if (i % 5 == 0) std::filesystem::remove(t.out() + base_of(1 + i % days) + ".ddf");
+    use(i / 2 % 2);
     const e2e::started c = e2e::start(TARVEX_BIN, t.args(options), o);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 300000));
     kill(c.pid, signals[random() % 3]);
     e2e::finish(c);
-    for (const auto& [base, files] : reference) {
-      if (exists(t.out() + base + ".ddf")) {
-        EXPECT_EQ(dataset(t.out(), base), files) << base;
-      }
+    for (const auto& [base, files] : reference[0]) {
+      if (!exists(t.out() + base + ".ddf")) continue;
+      const std::vector<std::string> found = dataset(t.out(), base);
+      EXPECT_TRUE(found == files || found == reference[1].at(base)) << base;
     }
     for (const std::string& name : names(t.work())) {
       EXPECT_TRUE(is_private(name) || name.size() == 23) << name;  // no f.csv, no partial CSV
@@ -197,9 +217,10 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
       EXPECT_TRUE(is_private(name) || name.rfind("QX317_202203", 0) == 0) << name;
     }
   }
+  use(0);
   const result r = e2e::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const auto& [base, files] : reference) EXPECT_EQ(dataset(t.out(), base), files) << base;
+  for (const auto& [base, files] : reference[0]) EXPECT_EQ(dataset(t.out(), base), files) << base;
   for (const std::string& folder : {t.work(), t.out()}) {
     for (const std::string& name : names(folder)) EXPECT_FALSE(is_private(name)) << name;
   }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -101,12 +103,17 @@ TEST(Read, CutsTheTextAtEveryLineEnd) {
     SCOPED_TRACE(r.bytes);
     f.file("t.csv", r.bytes);
     std::vector<std::string> lines;
-    EXPECT_EQ(read(f.path + "t.csv", lines), 0);
+    int e = -1;
+    EXPECT_TRUE(read(f.path + "t.csv", lines, e));
+    EXPECT_EQ(e, 0);
     EXPECT_EQ(lines, r.lines);
   }
   std::vector<std::string> lines;
-  EXPECT_EQ(read(f.path + "absent.csv", lines), 1);
-  EXPECT_EQ(read(f.path, lines), 2);  // a folder opens, but reading it fails
+  int e = 0;
+  EXPECT_FALSE(read(f.path + "absent.csv", lines, e));
+  EXPECT_EQ(e, ENOENT);
+  EXPECT_FALSE(read(f.path, lines, e));  // a folder opens, but reading it fails
+  EXPECT_EQ(e, EISDIR);
 }
 
 // Lines longer than the block, and lines across block ends, come out whole.
@@ -122,7 +129,7 @@ TEST(Read, LinesAcrossAndLongerThanTheBlock) {
   expected.push_back("");
   f.file("t.csv", bytes);
   line_reader reader(16);
-  ASSERT_EQ(reader.open(f.path + "t.csv"), 0);
+  ASSERT_TRUE(reader.open(f.path + "t.csv"));
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     std::vector<std::string> lines;
@@ -130,7 +137,7 @@ TEST(Read, LinesAcrossAndLongerThanTheBlock) {
     while (reader.next(line)) lines.emplace_back(line);
     EXPECT_EQ(reader.error(), 0);
     EXPECT_EQ(lines, expected);
-    ASSERT_EQ(reader.rewind(), 0);
+    ASSERT_TRUE(reader.rewind());
   }
 }
 
