@@ -6,10 +6,6 @@
 namespace station {
 namespace {
 
-long long count(const DT::date& t) {
-  return static_cast<long long>(t - DT::date(0LL));
-}
-
 // The offsets at t, given `after`, the number of points at or before t.
 void offsets(const std::vector<baseline_point>& points, std::size_t after, const DT::date& t,
              double out[calibrated_count]) {
@@ -22,19 +18,18 @@ void offsets(const std::vector<baseline_point>& points, std::size_t after, const
   const baseline_point& b = points[after];
   // Both differences are exact in a double for points less than 285 years
   // apart (2^53 microseconds); the share is 0 at a and approaches 1 towards b.
-  const double share =
-      static_cast<double>(count(t) - count(a.at)) / static_cast<double>(count(b.at) - count(a.at));
+  const double share = static_cast<double>(static_cast<long long>(t - a.at)) /
+                       static_cast<double>(static_cast<long long>(b.at - a.at));
   for (int k = 0; k < calibrated_count; ++k)
     out[k] = a.offset[k] + (b.offset[k] - a.offset[k]) * share;
 }
 
-// The number of points at or before t, searched within [begin, end).
-std::size_t points_by(const std::vector<baseline_point>& points, std::size_t begin, std::size_t end,
+// The number of points at or before t, searched among the first `end` points.
+std::size_t points_by(const std::vector<baseline_point>& points, std::size_t end,
                       const DT::date& t) {
-  const auto first = points.begin() + static_cast<std::ptrdiff_t>(begin);
-  const auto after =
-      std::upper_bound(first, points.begin() + static_cast<std::ptrdiff_t>(end), count(t),
-                       [](long long time, const baseline_point& p) { return time < count(p.at); });
+  const auto after = std::upper_bound(
+      points.begin(), points.begin() + static_cast<std::ptrdiff_t>(end), t,
+      [](const DT::date& time, const baseline_point& p) { return !(p.at <= time); });
   return static_cast<std::size_t>(after - points.begin());
 }
 
@@ -43,14 +38,14 @@ std::size_t points_by(const std::vector<baseline_point>& points, std::size_t beg
 bool baseline_at(const std::vector<baseline_point>& points, const DT::date& t,
                  double out[calibrated_count]) {
   if (points.empty()) return false;
-  offsets(points, points_by(points, 0, points.size(), t), t, out);
+  offsets(points, points_by(points, points.size(), t), t, out);
   return true;
 }
 
 const double* baseline_cursor::at(const DT::date& t) {
   if (after_ > 0 && !(points_[after_ - 1].at <= t)) {
     // Back in time: only the points before the current ones can be after t.
-    after_ = points_by(points_, 0, after_ - 1, t);
+    after_ = points_by(points_, after_ - 1, t);
   } else {
     while (after_ < points_.size() && points_[after_].at <= t) ++after_;
   }
