@@ -1,3 +1,4 @@
+// Hourly and daily means: the sums of the open period, and a row for each one that closes.
 #include "ddfinfo/means.h"
 
 #include <algorithm>
