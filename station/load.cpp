@@ -102,6 +102,20 @@ long long moment_count(const toml::date& d, const toml::time& t, int offset_minu
   return DT::count_of(f, offset_minutes);
 }
 
+// The words of the faults of an array of tables that each hold a moment and
+// X, Y, Z: "calibration period from T starts before the one above it (from T0);
+// periods go in time order".
+struct timed_words {
+  const char* array;   // its key: [[calibration]]
+  const char* entry;   // one table
+  const char* key;     // the key of its moment
+  const char* verb;    // how its moment stands to another
+  const char* plural;  // the tables
+};
+const timed_words calibration_words = {"calibration", "calibration period", "from", "starts",
+                                       "periods"};
+const timed_words baseline_words = {"baseline", "baseline point", "at", "is", "points"};
+
 // Collects the settings of one file into a copy and every fault on the way.
 class reader {
  public:
@@ -115,6 +129,8 @@ class reader {
         channels_table(value);
       } else if (key == "calibration") {
         calibration_array(value);
+      } else if (key == "baseline") {
+        baseline_array(value);
       } else {
         unknown(key, "");
       }
@@ -255,65 +271,100 @@ class reader {
   }
 
   void calibration_array(const toml::node& node) {
+    timed_array(node, calibration_words, next.calibration, &calibration_period::from,
+                [this](const toml::node& value, const std::string& path, calibration_period& p,
+                       int k) { return factor(value, path, p.factor[k]); });
+  }
+
+  void baseline_array(const toml::node& node) {
+    timed_array(node, baseline_words, next.baselines, &baseline_point::at,
+                [this](const toml::node& value, const std::string& path, baseline_point& p, int k) {
+                  return finite(value, path, p.offset[k]);
+                });
+  }
+
+  // An array of tables that each hold a moment and a value of X, Y and Z, in
+  // strictly ascending order of the moment, into `out` (replacing what it
+  // held). `value(node, path, entry, k)` reads the value of X, Y or Z (k).
+  template <class Entry, class Value>
+  void timed_array(const toml::node& node, const timed_words& words, std::vector<Entry>& out,
+                   DT::date Entry::*moment_of, Value value) {
     const toml::array* a = node.as_array();
     if (a == nullptr) {
-      wrong_type(node, "calibration", "an array of tables ([[calibration]])");
+      wrong_type(node, words.array,
+                 (std::string("an array of tables ([[") + words.array + "]])").c_str());
       return;
     }
-    next.calibration.clear();
+    out.clear();
     for (const toml::node& element : *a) {
-      calibration_period p;
-      const toml::node* from = nullptr;
-      if (!period(element, p, from)) continue;
-      if (!next.calibration.empty()) {
-        // Against the last sound period above it.
-        const DT::date before = next.calibration.back().from;
-        if (p.from == before)
-          fail(from->source(), "calibration period from " + utc_text(p.from) +
-                                   " starts at the same moment as the one above it");
-        else if (p.from < before)
-          fail(from->source(), "calibration period from " + utc_text(p.from) +
-                                   " starts before the one above it (from " + utc_text(before) +
-                                   "); periods go in time order");
+      Entry e;
+      const toml::node* moment_node = nullptr;
+      if (!timed_table(element, words, e, moment_of, moment_node, value)) continue;
+      if (!out.empty()) {
+        // Against the last sound entry above it.
+        const DT::date before = out.back().*moment_of;
+        const DT::date t = e.*moment_of;
+        const std::string head =
+            std::string(words.entry) + ' ' + words.key + ' ' + utc_text(t) + ' ' + words.verb;
+        if (t == before)
+          fail(moment_node->source(), head + " at the same moment as the one above it");
+        else if (t < before)
+          fail(moment_node->source(), head + " before the one above it (" + words.key + ' ' +
+                                          utc_text(before) + "); " + words.plural +
+                                          " go in time order");
       }
-      next.calibration.push_back(p);
+      out.push_back(e);
     }
   }
 
-  // One [[calibration]] table; false when it is not sound. `from` gets the
-  // node of its start, for the position of an order fault.
-  bool period(const toml::node& element, calibration_period& p, const toml::node*& from) {
-    const toml::table* t = table_of(element, "calibration");
-    if (t == nullptr) return false;
+  // One table of a timed array; false when it is not sound. `moment_node`
+  // gets the node of its moment, for the position of an order fault.
+  template <class Entry, class Value>
+  bool timed_table(const toml::node& element, const timed_words& words, Entry& e,
+                   DT::date Entry::*moment_of, const toml::node*& moment_node, Value value) {
+    const toml::table* table = table_of(element, words.array);
+    if (table == nullptr) return false;
     bool sound = true;
     bool given[calibrated_count] = {};  // X, Y, Z
-    for (auto&& [key, value] : *t) {
-      const std::string path = "calibration." + std::string(key.str());
-      if (key == "from") {
-        from = &value;
-        sound = moment(value, path, p.from) && sound;
+    const std::string section = std::string("[[") + words.array + "]]";
+    for (auto&& [key, v] : *table) {
+      const std::string path = std::string(words.array) + '.' + std::string(key.str());
+      if (key == words.key) {
+        moment_node = &v;
+        sound = moment(v, path, e.*moment_of) && sound;
         continue;
       }
       const int k = channel_index(key.str(), calibrated_count);
       if (k == calibrated_count) {
-        unknown(key, "[[calibration]]");
+        unknown(key, section.c_str());
         sound = false;
         continue;
       }
       given[k] = true;
-      sound = factor(value, path, p.factor[k]) && sound;
+      sound = value(v, path, e, k) && sound;
     }
-    if (from == nullptr) {
-      fail(element.source(), "calibration period lacks the key \"from\"");
+    const std::string lacks = std::string(words.entry) + " lacks the key \"";
+    if (moment_node == nullptr) {
+      fail(element.source(), lacks + words.key + '"');
       sound = false;
     }
     for (int k = 0; k < calibrated_count; ++k) {
       if (given[k]) continue;
-      fail(element.source(),
-           std::string("calibration period lacks the key \"") + detail::channel_key[k] + '"');
+      fail(element.source(), lacks + detail::channel_key[k] + '"');
       sound = false;
     }
     return sound;
+  }
+
+  bool finite(const toml::node& value, const std::string& path, double& out) {
+    number n;
+    if (!number_of(value, path, n)) return false;
+    if (!std::isfinite(n.value)) {
+      fail(value.source(), path + " must be a finite number, not " + n.text);
+      return false;
+    }
+    out = n.value;
+    return true;
   }
 
   bool factor(const toml::node& value, const std::string& path, float& out) {

@@ -22,6 +22,12 @@
 //   Y = 51.36
 //   Z = 56.53
 //
+//   [[baseline]]                  # one table per absolute measurement, in time order
+//   at = 2023-03-01T10:30:00Z     # offset date-time, local date-time (UTC) or local date
+//   X = 21.5                      # finite numbers, nT, added to the X, Y and Z values
+//   Y = -3.25
+//   Z = 7.0
+//
 // Nothing here prints, exits or throws; failures are bool results with a text.
 #ifndef TARVEX_STATION_STATION_H
 #define TARVEX_STATION_STATION_H
@@ -63,6 +69,13 @@ struct calibration_period {
   float factor[calibrated_count] = {};
 };
 
+// One point of the baseline: the offsets that an absolute measurement found,
+// to be added to the variation values of X, Y and Z (see station/baseline.h).
+struct baseline_point {
+  DT::date at;                           // when the measurement was made, UTC
+  double offset[calibrated_count] = {};  // X, Y, Z in nT
+};
+
 // Everything a station file can set. Default-constructed, it holds the values
 // compiled into the programs, and a conversion with it gives the datasets they
 // have always given.
@@ -78,6 +91,10 @@ struct settings {
   // The calibration history in strictly ascending order of `from`. Empty: the
   // compiled factors hold at every time and the comment records no factors.
   std::vector<calibration_period> calibration;
+  // The baseline points in strictly ascending order of `at`; empty when no
+  // station file gives any. The converter does not use them: datasets hold
+  // variation values.
+  std::vector<baseline_point> baselines;
 };
 
 // Reads the station file at `path` over `s`: the keys the file gives replace
@@ -102,12 +119,16 @@ struct settings {
 //   - a calibration period without `from`, X, Y or Z; a factor that is zero,
 //     negative or not finite once rounded to single precision;
 //   - a period that does not start after the one above it (out of order, or
-//     two from the same moment); a `from` outside the dates of DT::date.
+//     two from the same moment); a `from` outside the dates of DT::date;
+//   - a baseline point without `at`, X, Y or Z; an offset that is not finite;
+//     a point not after the one above it; an `at` outside the dates of
+//     DT::date (`at` takes the same forms as `from`).
 // Numbers become header texts in the shortest form that reads back as the same
 // number, in fixed-point for magnitudes from 1e-6 to below 2^53: 52.384 gives
 // "52.384", 102 and 102.0 give "102", 0.0001 gives "0.0001", 1e-7 "1e-07".
-// The fraction of a `from` is rounded half up to whole microseconds. The
-// periods of a file replace the whole calibration history of `s`.
+// The fraction of a `from` or an `at` is rounded half up to whole
+// microseconds. The periods of a file replace the whole calibration history of
+// `s`, and its baseline points all those of `s`.
 bool load(const std::string& path, settings& s, std::string& error);
 
 // The letters of an IAGA code.

@@ -148,6 +148,45 @@ TEST(Load, CalibrationPeriodsInEveryForm) {
             0);
 }
 
+// The moments of the three forms of `at` against the date library's reading
+// of the same moment, the offsets as given, and the calibration beside them.
+TEST(Load, BaselinePointsInEveryForm) {
+  settings s;
+  std::string error;
+  ASSERT_TRUE(
+      load_text("[[baseline]]\nat = 2023-03-01\nX = 21.5\nY = -3\nZ = 0\n"
+                "[[calibration]]\nfrom = 2023-01-01\nX = 50\nY = 51\nZ = 56\n"
+                "[[baseline]]\nat = 2023-03-01T10:30:00\nX = -0.125\nY = 1e3\nZ = 7.0\n"
+                "[[baseline]]\nZ = 5\nY = 4\nX = 3\nat = 2023-03-02T12:30:00+02:00\n"
+                "[[baseline]]\nat = 2023-03-03T00:00:00.0000015-00:30\n"
+                "X = 21.123456789\nY = 0\nZ = -1e-9\n",
+                s, error))
+      << error;
+  ASSERT_EQ(s.calibration.size(), 1u);
+  ASSERT_EQ(s.baselines.size(), 4u);
+  struct Row {
+    const char* utc;  // the moment in the date library's text form
+    double x, y, z;   // the offsets
+  };
+  const Row rows[] = {
+      {"01.03.2023 00:00:00", 21.5, -3, 0},                    // a date alone is 00:00 UTC
+      {"01.03.2023 10:30:00", -0.125, 1000, 7},                // a local date-time is UTC
+      {"02.03.2023 10:30:00", 3, 4, 5},                        // the offset is taken off
+      {"03.03.2023 00:30:00.000002", 21.123456789, 0, -1e-9},  // the fraction rounded half up
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(rows[i].utc);
+    EXPECT_EQ(s.baselines[i].at, DT::date(std::string(rows[i].utc)));
+    EXPECT_EQ(s.baselines[i].offset[0], rows[i].x);
+    EXPECT_EQ(s.baselines[i].offset[1], rows[i].y);
+    EXPECT_EQ(s.baselines[i].offset[2], rows[i].z);
+  }
+  // The points of a file replace those held before.
+  ASSERT_TRUE(load_text("[[baseline]]\nat = 2024-01-01\nX = 1\nY = 2\nZ = 3\n", s, error)) << error;
+  ASSERT_EQ(s.baselines.size(), 1u);
+  EXPECT_EQ(s.baselines[0].offset[2], 3);
+}
+
 TEST(Load, ExampleFileGivesTheDocumentedSettings) {
   settings s;
   std::string error;
@@ -257,6 +296,43 @@ TEST(Load, FaultsNameFileLineColumnAndWhatIsWrong) {
        "2:8: calibration.from must lie within 0000-03-01T00:00:00Z..4083-03-24T02:07:59.999999Z"},
       {"[[calibration]]\nfrom = 9999-12-31\nX = 1\nY = 1\nZ = 1",
        "2:8: calibration.from must lie within 0000-03-01T00:00:00Z..4083-03-24T02:07:59.999999Z"},
+      // Baseline points: the same checks, at the same places, as the periods.
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1\nZ = 1\nF = 1",
+       "6:1: unknown key \"F\" in [[baseline]]"},
+      {"baseline = { at = 2023-03-01 }",
+       "1:12: baseline must be an array of tables ([[baseline]]), not a table"},
+      {"baseline = [ 5 ]", "1:14: baseline must be a table, not an integer"},
+      {"[[baseline]]\nat = \"2023-03-01\"\nX = 1\nY = 1\nZ = 1",
+       "2:6: baseline.at must be a date or a date-time, not a text"},
+      {"[[baseline]]\nat = 10:30:00\nX = 1\nY = 1\nZ = 1",
+       "2:6: baseline.at must be a date or a date-time, not a time"},
+      {"[[baseline]]\nat = 2023-03-01\nX = \"21.5\"\nY = 1\nZ = 1",
+       "3:5: baseline.X must be a number, not a text"},
+      {"[[baseline]]\nat = 2023-03-01\nX = inf\nY = 1\nZ = 1",
+       "3:5: baseline.X must be a finite number, not inf"},
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = nan\nZ = 1",
+       "4:5: baseline.Y must be a finite number, not nan"},
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1\nZ = -inf",
+       "5:5: baseline.Z must be a finite number, not -inf"},
+      {"[[baseline]]\nX = 1\nY = 1\nZ = 1", "1:1: baseline point lacks the key \"at\""},
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1", "1:1: baseline point lacks the key \"Z\""},
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1\nZ = 1\n"
+       "[[baseline]]\nat = 2023-02-01T12:00:00Z\nX = 1\nY = 1\nZ = 1",
+       "7:6: baseline point at 2023-02-01T12:00:00Z is before the one above it (at "
+       "2023-03-01T00:00:00Z); points go in time order"},
+      // The same moment in two forms.
+      {"[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1\nZ = 1\n"
+       "[[baseline]]\nat = 2023-03-01T01:00:00+01:00\nX = 2\nY = 2\nZ = 2",
+       "7:6: baseline point at 2023-03-01T00:00:00Z is at the same moment as the one above it"},
+      // Against the last sound point: the faulty one between is passed over.
+      {"[[baseline]]\nat = 2023-03-02\nX = 1\nY = 1\nZ = 1\n"
+       "[[baseline]]\nat = 2023-03-03\nX = inf\nY = 1\nZ = 1\n"
+       "[[baseline]]\nat = 2023-03-01\nX = 1\nY = 1\nZ = 1",
+       "8:5: baseline.X must be a finite number, not inf\n"
+       "station.toml:12:6: baseline point at 2023-03-01T00:00:00Z is before the one above it "
+       "(at 2023-03-02T00:00:00Z); points go in time order"},
+      {"[[baseline]]\nat = 9999-12-31\nX = 1\nY = 1\nZ = 1",
+       "2:6: baseline.at must lie within 0000-03-01T00:00:00Z..4083-03-24T02:07:59.999999Z"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
