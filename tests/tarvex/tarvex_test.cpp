@@ -6,15 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dataset/ddf.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct folder {
   support::temp_dir dir{"tarvex-unit"};
   const std::string path = dir.path + "/";
   void file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path + name, std::ios::binary) << bytes;
+    support::write_file(path + name, bytes);
   }
 };
 
