@@ -18,6 +18,15 @@ using support::ddfinfo;
 
 const std::string golden = TARVEX_TEST_DIR "/golden";
 
+// The summary of a series listing at most `gaps` gaps, written through a file
+// in t's folder.
+std::string summary_text(const support::temp_dir& t, const ddfinfo::series& d, int gaps) {
+  std::vector<ddfinfo::read_fault> faults;
+  return fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, gaps);
+  });
+}
+
 // A tarvex-like dataset with gaps at the start, in the middle and at the end,
 // a channel without samples and an integer channel with a scale and a base.
 fixture::dataset gappy() {
@@ -58,15 +67,13 @@ TEST(Ddfinfo, SummaryAndCsvOfADatasetWithGaps) {
   const std::string base = t.out() + "QX317_20220126_2359";
   fixture::write(base, gappy());
   const ddfinfo::series d = fixture::series_of(base);
-  std::vector<ddfinfo::read_fault> faults;
-  const std::string summary = fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
-  });
+  const std::string summary = summary_text(t, d, 10);
   std::string want = support::read_file(golden + "/summary_gappy.txt");
   // The golden file names the dataset "OUT/..."; the test's folder varies.
   want.replace(want.find("OUT/"), 4, t.out());
   EXPECT_EQ(summary, want);
 
+  std::vector<ddfinfo::read_fault> faults;
   const std::string csv = fixture::capture(
       t.path + "/x.csv", [&](std::FILE* out) { ddfinfo::write_csv(out, d, faults); });
   EXPECT_EQ(csv, support::read_file(golden + "/gappy.csv"));
@@ -123,13 +130,8 @@ TEST(Ddfinfo, LongestGapsFirst) {
   support::run_dir t;
   fixture::write(t.out() + "g", s);
   const ddfinfo::series d = fixture::series_of(t.out() + "g");
-  std::vector<ddfinfo::read_fault> faults;
-  const std::string two = fixture::capture(t.path + "/two.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 2);
-  });
-  const std::string all = fixture::capture(t.path + "/all.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 0);
-  });
+  const std::string two = summary_text(t, d, 2);
+  const std::string all = summary_text(t, d, 0);
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
             "\ngaps in X [nT], Z [nT]: 5 gaps, 10 samples (10s) in all; the longest:\n"
@@ -170,10 +172,7 @@ TEST(Ddfinfo, PercentIsCut) {
     support::run_dir t;
     fixture::write(t.out() + "p", s);
     const ddfinfo::series d = fixture::series_of(t.out() + "p");
-    std::vector<ddfinfo::read_fault> faults;
-    const std::string text = fixture::capture(t.path + "/s.txt", [&](std::FILE* out) {
-      ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
-    });
+    const std::string text = summary_text(t, d, 10);
     const std::string cell = std::to_string(r.defined) + "/" + std::to_string(r.length) + "  ";
     const std::size_t at = text.find(cell);
     ASSERT_NE(at, std::string::npos) << text;

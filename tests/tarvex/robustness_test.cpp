@@ -368,6 +368,19 @@ result convert_alone(const run_dir& t, const std::string& csv) {
   return support::tarvex(t);
 }
 
+// Converts work/<day> holding csv alone: the run succeeds with samples CSV
+// samples on a grid of n seconds from 00:00:00. The data files 1 to 4 it wrote.
+std::vector<std::string> converted_channels(const run_dir& t, const std::string& csv, long samples,
+                                            int n) {
+  const result res = convert_alone(t, csv);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.out, converted_file(t, day, samples, n));
+  EXPECT_EQ(res.err, times(0, n - 1));
+  const std::string base = t.out() + base_of(day);
+  return {read_file(base + ".1"), read_file(base + ".2"), read_file(base + ".3"),
+          read_file(base + ".4")};
+}
+
 std::string f4_bytes(const char* four) {
   return std::string(four, 4);
 }
@@ -418,13 +431,7 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
     z += f4(2 * factor[2]);
     tt += r.t;
   }
-  const result res = convert_alone(t, csv);
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted_file(t, day, s, s));
-  EXPECT_EQ(res.err, times(0, s - 1));
-  const std::string base = t.out() + base_of(day);
-  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
-                              read_file(base + ".3"), read_file(base + ".4")};
+  const std::vector<std::string> got = converted_channels(t, csv, s, s);
   ASSERT_EQ(got[0].size(), x.size());
   ASSERT_EQ(got[3].size(), tt.size());
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -499,13 +506,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     if (i == 3) csv += mib + "\n";
   }
   csv += csv_line(n - 1, 200);
-  const result res = convert_alone(t, csv);
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted_file(t, day, samples, n));
-  EXPECT_EQ(res.err, times(0, n - 1));
-  const std::string base = t.out() + base_of(day);
-  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
-                              read_file(base + ".3"), read_file(base + ".4")};
+  const std::vector<std::string> got = converted_channels(t, csv, samples, n);
   for (int k = 0; k < 4; ++k) {
     ASSERT_EQ(got[k].size(), 4u * static_cast<std::size_t>(n));
     EXPECT_EQ(got[k].substr(0, 4), f4((100 + k) * factor[k]));
