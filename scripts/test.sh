@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice, a normal build and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer that stops at the first report,
-# then fuzzes each libFuzzer harness for a bounded time.
+# then replays the committed fuzz corpora and fuzzes each libFuzzer harness with
+# a fixed seed for a fixed number of runs: the same commit gives the same answer
+# every time. Everything it writes stays in the build folders (ignored by git)
+# and in temporary folders it removes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -18,8 +21,8 @@ cmake --build build-san -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-san --output-on-failure --no-tests=error -j"$jobs"
 
-# Fuzz every harness for a bounded time (FUZZ_SECONDS each, default 60).
-bash scripts/fuzz.sh
+# The reproducible fuzzing run, whatever FUZZ_SEED or FUZZ_SECONDS the caller has set.
+FUZZ_SEED= FUZZ_SECONDS= bash scripts/fuzz.sh
 
 # The Python reader and the many-stations line, against the programs built above.
 TARVEX_BIN_DIR="$PWD/build/bin" /usr/bin/python3 -m pytest -p no:cacheprovider tests/python

@@ -16,7 +16,8 @@
 
 #include "tests/cdf/helpers.h"
 #include "tests/cdf/jcdf.h"
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -233,13 +234,13 @@ TEST(Imagcdf, JcdfListsEveryAttributeVariableTimeAndValue) {
     const std::string path = dir / "file.cdf";
     ASSERT_EQ(write_imagcdf(path, c.h, c.columns), status::ok);
     jcdf::expect_listing(jcdf::list(path), expected_of(c));
-    const std::string bytes = e2e::read_file(path);
+    const std::string bytes = support::read_file(path);
     if (!c.counts.empty()) {
       EXPECT_NE(bytes.find(le_bytes(c.counts)), std::string::npos) << "the worked TT2000 counts";
     }
     // The same values give the same bytes.
     ASSERT_EQ(write_imagcdf(dir / "again.cdf", c.h, c.columns), status::ok);
-    EXPECT_TRUE(e2e::read_file(dir / "again.cdf") == bytes);
+    EXPECT_TRUE(support::read_file(dir / "again.cdf") == bytes);
   }
 }
 

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace jcdf {
 
@@ -41,9 +42,9 @@ inline std::string run(const std::string& tool, const std::vector<std::string>& 
   std::vector<std::string> args{"-cp", jar, "uk.ac.bristol.star.cdf.util." + tool};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(file);
-  e2e::run_options o;
+  support::run_options o;
   o.capture_dir = capture.path;
-  const e2e::result r = e2e::run("java", args, o);
+  const support::result r = support::run("java", args, o);
   EXPECT_EQ(r.status, 0) << tool << " " << file << ":\n" << r.out << r.err;
   return r.out;
 }

@@ -19,7 +19,8 @@
 
 #include "tests/cdf/helpers.h"
 #include "tests/cdf/jcdf.h"
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(CdfWriter, JcdfReadsEveryAttributeAndRecord) {
   const support::temp_dir dir;
   const std::string path = dir / "sample.cdf";
   // Whatever stood in the file before is cut away.
-  e2e::write_file(path, std::string(20000, 'x'));
+  support::write_file(path, std::string(20000, 'x'));
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   cdf::writer w;
@@ -343,7 +344,7 @@ outcome write_sample(int fd, long long records) {
 TEST(CdfWriter, SystemRefusalsAreReportedWithTheirErrorNumber) {
   const support::temp_dir dir;
   const std::string plain = dir / "plain.cdf";
-  e2e::write_file(plain, "");
+  support::write_file(plain, "");
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   struct Row {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -19,16 +20,16 @@ TEST(Version, ProgramsAndManualPagesAgree) {
       {TARVEX_BIN, " - QX-317 magnetometer archives to ddf datasets\n", TARVEX_MAN_PAGE},
       {DDFINFO_BIN, " - looks into ddf datasets and exports them\n", DDFINFO_MAN_PAGE},
   };
-  e2e::tmp_dir t;
-  e2e::run_options o;
+  support::run_dir t;
+  support::run_options o;
   o.capture_dir = t.path;
   for (const row& r : rows) {
     SCOPED_TRACE(r.program);
-    const e2e::result got = e2e::run(r.program, {"--version"}, o);
+    const support::result got = support::run(r.program, {"--version"}, o);
     EXPECT_EQ(got.status, 0);
     const std::string name = std::string(r.program).substr(std::string(r.program).rfind('/') + 1);
     EXPECT_EQ(got.out, name + ", ver. " + version + r.line);
-    const std::string page = e2e::read_file(r.page);
+    const std::string page = support::read_file(r.page);
     const std::string title = page.substr(0, page.find('\n'));  // .TH NAME 1 DATE SOURCE MANUAL
     EXPECT_NE(title.find(" \"tarvex " + version + "\" "), std::string::npos) << title;
   }

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
-using namespace testing_ddf;
+using namespace support;
 
 namespace {
 
@@ -20,7 +22,7 @@ const double inf = std::numeric_limits<double>::infinity();
 // The data file of one channel after writing values with the given calibration.
 std::string written(int code, double scale, double sensitivity, double base,
                     const std::vector<double>& values, int* status = nullptr) {
-  tempdir d;
+  temp_dir d;
   std::string bytes;
   {
     chan c(d / "x", 1, code, 0, ddf_mode::create);
@@ -30,7 +32,7 @@ std::string written(int code, double scale, double sensitivity, double base,
     const int s = c.write(static_cast<int>(values.size()), values.data());
     if (status != nullptr) *status = s;
   }  // the destructor closes the data file
-  return readfile(d / "x.1");
+  return read_file(d / "x.1");
 }
 
 TEST(ChannelStore, F4Bytes) {
@@ -69,7 +71,7 @@ TEST(ChannelStore, F4Bytes) {
                                       << r.sensitivity << " base " << r.base);
     int status = -99;
     EXPECT_EQ(hex(written(ddf_code::f4, r.scale, r.sensitivity, r.base, {r.value}, &status)),
-              hex(floatbytes(r.stored)));
+              hex(f4(r.stored)));
     EXPECT_EQ(status, ddf_status::ready);
   }
 }
@@ -114,7 +116,7 @@ TEST(ChannelStore, IntegerBytes) {
 }
 
 TEST(ChannelStore, AppendWritesAfterTheStoredStretch) {
-  tempdir d;
+  temp_dir d;
   chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   c.scale = 2;
   c.base = 1;
@@ -122,14 +124,14 @@ TEST(ChannelStore, AppendWritesAfterTheStoredStretch) {
   EXPECT_EQ(c.write(3, first), ddf_status::ready);
   EXPECT_EQ(c.length, 3);
   EXPECT_EQ(c.flush(), ddf_status::ready);
-  EXPECT_EQ(hex(readfile(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40");
+  EXPECT_EQ(hex(read_file(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40");
 
   const double more[] = {3.0};
   EXPECT_EQ(c.write(1, more), ddf_status::ready);
   EXPECT_EQ(c.length, 4);
   EXPECT_EQ(c.Length(), 4);
   c.flush();
-  EXPECT_EQ(hex(readfile(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40 00 00 80 3f");
+  EXPECT_EQ(hex(read_file(d / "x.1")), "00 00 00 00 99 76 16 7f 00 00 00 40 00 00 80 3f");
 }
 
 constexpr std::uint32_t M = 0xFFFF;        // the "u2" marker
@@ -202,7 +204,7 @@ TEST(ChannelStore, Rewrite) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     {
       chan c(d / "x", 1, ddf_code::u2, r.offset, ddf_mode::create);
       if (!r.before.empty()) {
@@ -212,7 +214,7 @@ TEST(ChannelStore, Rewrite) {
       EXPECT_EQ(c.length, r.length);
     }
     EXPECT_EQ(exists(d / "x.1"), r.file);
-    EXPECT_EQ(samples(readfile(d / "x.1"), 2), r.stored);
+    EXPECT_EQ(samples(read_file(d / "x.1"), 2), r.stored);
   }
 }
 
@@ -234,7 +236,7 @@ TEST(ChannelStore, LongWritesAndGaps) {
   for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
   for (const row& r : rows) {
     SCOPED_TRACE(r.code);
-    tempdir d;
+    temp_dir d;
     {
       chan c(d / "x", 1, r.code, 0, ddf_mode::create);
       EXPECT_EQ(c.write(n, v.data()), ddf_status::ready);
@@ -243,18 +245,18 @@ TEST(ChannelStore, LongWritesAndGaps) {
     }
     auto stored = [&r](int i) {
       if (r.code != ddf_code::f4) return r.mid + static_cast<std::uint32_t>(i);
-      return samples(floatbytes(static_cast<float>(i)), 4)[0];
+      return samples(f4(static_cast<float>(i)), 4)[0];
     };
     std::vector<std::uint32_t> expected;
     for (int i = 0; i < n; ++i) expected.push_back(stored(i));
     expected.insert(expected.end(), gap, r.marker);
     for (int i = 0; i < n; ++i) expected.push_back(stored(i));
-    EXPECT_EQ(samples(readfile(d / "x.1"), r.width), expected);
+    EXPECT_EQ(samples(read_file(d / "x.1"), r.width), expected);
   }
 }
 
 TEST(ChannelStore, DropNoticeClearedByNextWrite) {
-  tempdir d;
+  temp_dir d;
   chan c(d / "x", 1, ddf_code::f4, 10, ddf_mode::create);
   const double v[] = {1, 2, 3};
   EXPECT_EQ(c.rewrite(3, v, 8), ddf_status::values_dropped);
@@ -263,7 +265,7 @@ TEST(ChannelStore, DropNoticeClearedByNextWrite) {
 }
 
 TEST(ChannelStore, CountZeroOrLessChangesNothing) {
-  tempdir d;
+  temp_dir d;
   chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1};
   EXPECT_EQ(c.write(0, v), ddf_status::data_file_not_opened);
@@ -277,7 +279,7 @@ TEST(ChannelStore, CountZeroOrLessChangesNothing) {
 // and across a restart: every sample must land where its index says, however
 // the channel skips repositioning the stream.
 TEST(ChannelStore, WriteSequencesLandAtTheirIndices) {
-  tempdir d;
+  temp_dir d;
   chan c(d / "x", 1, ddf_code::u2, 0, ddf_mode::create);
   auto put = [&c](int p, double v) { return c.rewrite(1, &v, p); };
   const double four[] = {0, 0, 0, 0};
@@ -292,7 +294,7 @@ TEST(ChannelStore, WriteSequencesLandAtTheirIndices) {
   EXPECT_EQ(c.write(2, tail), ddf_status::ready);  // after index 7
   EXPECT_EQ(put(5, 5), ddf_status::ready);
   c.flush();
-  EXPECT_EQ(samples(readfile(d / "x.1"), 2),
+  EXPECT_EQ(samples(read_file(d / "x.1"), 2),
             (std::vector<std::uint32_t>{32777, 32778, 32769, 32770, 32771, 32772, M, 32774, 32787,
                                         32788}));
 
@@ -304,13 +306,13 @@ TEST(ChannelStore, WriteSequencesLandAtTheirIndices) {
   c.flush();
   EXPECT_EQ(c.offset, 2);
   EXPECT_EQ(c.length, 3);
-  EXPECT_EQ(samples(readfile(d / "x.1"), 2), (std::vector<std::uint32_t>{32770, 32768, 32769}));
+  EXPECT_EQ(samples(read_file(d / "x.1"), 2), (std::vector<std::uint32_t>{32770, 32768, 32769}));
 }
 
 // Byte positions are computed in 64 bits: a data file may exceed 2 GiB and no
 // position wraps (index 600000000 of "f4" is byte 2400000000).
 TEST(ChannelStore, PositionsBeyondTwoGiBDoNotWrap) {
-  tempdir d;
+  temp_dir d;
   const int index = 600000000;
   const double v[] = {2.5};
   {
@@ -329,11 +331,11 @@ TEST(ChannelStore, PositionsBeyondTwoGiBDoNotWrap) {
   char got[8];
   in.read(got, 8);
   ASSERT_TRUE(in);
-  EXPECT_EQ(hex(std::string(got, 8)), hex(floatbytes(2.5f) + floatbytes(2.5f)));
+  EXPECT_EQ(hex(std::string(got, 8)), hex(f4(2.5f) + f4(2.5f)));
 }
 
 TEST(ChannelStore, OpenModes) {
-  tempdir d;
+  temp_dir d;
   // Update mode without a data file creates it, and the channel goes on in create mode.
   {
     chan c(d / "x", 1, ddf_code::u2, 0, ddf_mode::update);
@@ -341,10 +343,10 @@ TEST(ChannelStore, OpenModes) {
     EXPECT_EQ(c.write(1, v), ddf_status::ready);
     EXPECT_EQ(c.mode, ddf_mode::create);
   }
-  EXPECT_EQ(hex(readfile(d / "x.1")), "00 80");
+  EXPECT_EQ(hex(read_file(d / "x.1")), "00 80");
 
   // Update mode with a data file keeps its content and appends after length, not after its end.
-  writefile(d / "x.2", std::string("\x01\x00\x02\x00\x03\x00", 6));
+  write_file(d / "x.2", std::string("\x01\x00\x02\x00\x03\x00", 6));
   {
     chan c(d / "x", 2, ddf_code::u2, 0, ddf_mode::update);
     c.length = 1;
@@ -353,7 +355,7 @@ TEST(ChannelStore, OpenModes) {
     EXPECT_EQ(c.mode, ddf_mode::update);
     EXPECT_EQ(c.length, 2);
   }
-  EXPECT_EQ(hex(readfile(d / "x.2")), "01 00 ff 7f 03 00");
+  EXPECT_EQ(hex(read_file(d / "x.2")), "01 00 ff 7f 03 00");
 
   // Read mode: the file opens, but nothing can be written, and errase refuses.
   {
@@ -362,7 +364,7 @@ TEST(ChannelStore, OpenModes) {
     EXPECT_EQ(c.write(1, v), ddf_status::data_write_failed);
     EXPECT_EQ(c.errase(0), ddf_status::errase_read_only);
   }
-  EXPECT_EQ(hex(readfile(d / "x.2")), "01 00 ff 7f 03 00");
+  EXPECT_EQ(hex(read_file(d / "x.2")), "01 00 ff 7f 03 00");
 
   // open() works from -8 only.
   chan c(d / "x", 3, ddf_code::f4, 0, ddf_mode::create);
@@ -385,7 +387,7 @@ TEST(ChannelStore, Failures) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     const std::string base = r.folder ? d / "x" : d / "none/x";
     chan c(base, 1, r.code, 0, ddf_mode::create);
     const double v[] = {1};
@@ -394,13 +396,13 @@ TEST(ChannelStore, Failures) {
     EXPECT_EQ(c.length, 0);
     EXPECT_EQ(exists(base + ".1"), r.file);
     if (r.file) {
-      EXPECT_EQ(readfile(base + ".1"), "");
+      EXPECT_EQ(read_file(base + ".1"), "");
     }
   }
 }
 
 TEST(ChannelStore, ErraseRestartsAFailedChannel) {
-  tempdir d;
+  temp_dir d;
   chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1};
   c.code = ddf_code::txt;
@@ -409,12 +411,12 @@ TEST(ChannelStore, ErraseRestartsAFailedChannel) {
   EXPECT_EQ(c.errase(0), ddf_status::ready);
   EXPECT_EQ(c.write(1, v), ddf_status::ready);
   c.flush();
-  EXPECT_EQ(hex(readfile(d / "x.1")), hex(floatbytes(1.0f)));
+  EXPECT_EQ(hex(read_file(d / "x.1")), hex(f4(1.0f)));
 }
 
 // The buffered samples of a data file that cannot take them: flush reports 14.
 TEST(ChannelStore, FlushFailureIsStatus14) {
-  tempdir d;
+  temp_dir d;
   ASSERT_EQ(symlink("/dev/full", (d / "x.1").c_str()), 0);
   chan c(d / "x", 1, ddf_code::f4, 0, ddf_mode::create);
   const double v[] = {1, 2, 3};

@@ -3,13 +3,15 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
-using namespace testing_ddf;
+using namespace support;
 
 namespace {
 
@@ -84,8 +86,8 @@ struct outcome {
 
 template <class T>
 outcome readfield(T& var, const char* key, const std::string& input) {
-  tempdir d;
-  writefile(d / "in", input);
+  temp_dir d;
+  write_file(d / "in", input);
   std::ifstream in(d / "in", std::ios::binary);
   val<T> field(var, key, val_state::unread);
   outcome o;

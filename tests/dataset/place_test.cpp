@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using namespace testing_ddf;
+using namespace support;
 
 const double two[] = {1.5, -2.0};
 
@@ -60,7 +61,7 @@ TEST(PlaceNames, DataFilesAndTheHeaderLast) {
             (std::vector<std::string>{"/d/x.2", "/d/x.1", "/d/x.10", "/d/x.ddf"}));
   EXPECT_EQ(ddf_place::files("x", {}), (std::vector<std::string>{"x.ddf"}));
   // The channels' own data files take the same names.
-  tempdir d;
+  temp_dir d;
   ASSERT_TRUE(write_dataset(d / "x", {7}));
   EXPECT_TRUE(exists(d / "x.7"));
 }
@@ -69,10 +70,10 @@ TEST(PlaceNames, DataFilesAndTheHeaderLast) {
 // files of the old one's other channels gone, a file under another name that
 // the old header listed kept, the private folder gone once dropped.
 TEST(Place, ReplacesTheOldDatasetWhole) {
-  tempdir d;
+  temp_dir d;
   const std::string target = d / "day";
   ASSERT_TRUE(write_dataset(target, {1, 2, 3, 5, 6}));
-  writefile(d / "day.9", "not the old dataset's");
+  write_file(d / "day.9", "not the old dataset's");
   {
     // A channel of the old header whose data file has another name.
     ddf w;
@@ -96,7 +97,7 @@ TEST(Place, ReplacesTheOldDatasetWhole) {
   const iddf placed(target);
   ASSERT_EQ(placed.Status(), ddf_status::ready);
   EXPECT_EQ(placed.Channels(), 4);
-  EXPECT_EQ(readfile(d / "day.4"), readfile(d / "day.1"));
+  EXPECT_EQ(read_file(d / "day.4"), read_file(d / "day.1"));
 }
 
 // Every failure names its step, the path and the system's reason. A step
@@ -120,7 +121,7 @@ TEST(Place, FailuresSayWhatAndWhere) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     const std::string target = d / (r.status == ddf_status::stage_failed ? "none/day" : "day");
     std::filesystem::create_directories(d / "day.2/x");
     if (r.status == ddf_status::remove_failed) std::filesystem::create_directories(d / "day.ddf/x");
@@ -128,7 +129,7 @@ TEST(Place, FailuresSayWhatAndWhere) {
       ASSERT_TRUE(write_dataset(d / "day", {1, 3}));
     }
     const std::vector<std::string> before = names(d.path);
-    const std::string old_header = readfile(d / "day.ddf"), old_data = readfile(d / "day.1");
+    const std::string old_header = read_file(d / "day.ddf"), old_data = read_file(d / "day.1");
     ddf_place::staged s;
     bool done = s.stage(target, {1, 2}, ".new-");
     if (done) {
@@ -152,8 +153,8 @@ TEST(Place, FailuresSayWhatAndWhere) {
     s.drop();
     EXPECT_EQ(s.Status(), r.status);
     EXPECT_EQ(names(d.path), before);
-    EXPECT_EQ(readfile(d / "day.ddf"), old_header);
-    EXPECT_EQ(readfile(d / "day.1"), old_data);
+    EXPECT_EQ(read_file(d / "day.ddf"), old_header);
+    EXPECT_EQ(read_file(d / "day.1"), old_data);
   }
 }
 
@@ -180,9 +181,9 @@ struct immutable {
 // An old data file that cannot be replaced (immutable, chattr +i) leaves
 // the old dataset whole: it is kept before anything changes.
 TEST(Place, ImmutableOldFileKeepsTheOldDataset) {
-  tempdir d;
+  temp_dir d;
   ASSERT_TRUE(write_dataset(d / "day", {1, 2}));
-  const std::string old_header = readfile(d / "day.ddf");
+  const std::string old_header = read_file(d / "day.ddf");
   const immutable frozen(d / "day.2");
   if (!frozen.set) GTEST_SKIP() << "the file system keeps no immutable flag here";
   ddf_place::staged s;
@@ -193,18 +194,18 @@ TEST(Place, ImmutableOldFileKeepsTheOldDataset) {
   EXPECT_EQ(s.Path(), d / "day.2");
   EXPECT_FALSE(s.Incomplete());
   s.drop();
-  EXPECT_EQ(readfile(d / "day.ddf"), old_header);
+  EXPECT_EQ(read_file(d / "day.ddf"), old_header);
   EXPECT_EQ(names(d.path), (std::vector<std::string>{"day.1", "day.2", "day.ddf"}));
 }
 
 TEST(Place, FlushFolder) {
-  tempdir d;
+  temp_dir d;
   int e = -1;
   EXPECT_TRUE(ddf_place::flush_folder(d.path, e));
   EXPECT_EQ(e, 0);
   EXPECT_FALSE(ddf_place::flush_folder(d / "none", e));
   EXPECT_EQ(e, ENOENT);
-  writefile(d / "file", "");
+  write_file(d / "file", "");
   EXPECT_FALSE(ddf_place::flush_folder(d / "file", e));
   EXPECT_EQ(e, ENOTDIR);
 }
@@ -226,7 +227,7 @@ TEST(ErrorNumber, KeptWithTheStatusOfDatasetsAndChannels) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     int status = 0, error = 0;
     if (r.status == ddf_status::header_open_failed) {
       const iddf h(d / "x");
@@ -260,7 +261,7 @@ TEST(ErrorNumber, KeptWithTheStatusOfDatasetsAndChannels) {
     EXPECT_EQ(error, r.error) << std::strerror(error);
   }
   // A dataset that is fine keeps none.
-  tempdir d;
+  temp_dir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "x"));
   w.add(1, ddf_code::f4, 0);

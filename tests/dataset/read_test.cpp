@@ -7,9 +7,10 @@
 #include <random>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
-using namespace testing_ddf;
+using namespace support;
 
 namespace {
 
@@ -17,7 +18,7 @@ const double undefv = static_cast<double>(UNDEF::Undef);
 
 // A read-only channel over an existing data file d/x.1.
 struct reader {
-  reader(const tempdir& d, int code, int offset, int length)
+  reader(const temp_dir& d, int code, int offset, int length)
       : c(d / "x", 1, code, offset, ddf_mode::read) {
     c.length = length;
   }
@@ -61,8 +62,8 @@ TEST(ChannelRead, StoredBytesToValues) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
-    writefile(d / "x.1", r.bytes);
+    temp_dir d;
+    write_file(d / "x.1", r.bytes);
     reader in(d, r.code, 0, 1);
     in.c.scale = r.scale;
     in.c.sensitivity = r.sensitivity;
@@ -94,7 +95,7 @@ TEST(ChannelRead, RoundTrip) {
     for (double& x : v) x = any(rng);
     v[3] = undefv;
     v[1500] = std::nan("");
-    tempdir d;
+    temp_dir d;
     {
       chan w(d / "x", 1, r.code, 0, ddf_mode::create);
       w.scale = r.scale;
@@ -124,8 +125,8 @@ TEST(ChannelRead, RoundTrip) {
 
 // Indices outside the stored stretch read as undefined, without touching the file.
 TEST(ChannelRead, OutsideTheStoredStretch) {
-  tempdir d;
-  writefile(d / "x.1", std::string("\x01\x80\x02\x80\x03\x80\x04\x80", 8));  // 4 samples
+  temp_dir d;
+  write_file(d / "x.1", std::string("\x01\x80\x02\x80\x03\x80\x04\x80", 8));  // 4 samples
   reader in(d, ddf_code::u2, 10, 3);  // offset 10; the fourth sample is not part of the channel
   const std::vector<double> got = in.read(8, 7);
   const std::vector<double> want = {undefv, undefv, undefv, 2, 3, 4, undefv, undefv};
@@ -168,11 +169,11 @@ TEST(ChannelRead, Failures) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     if (r.bytes == "/")
       mkdir((d / "x.1").c_str(), 0700);
     else if (r.bytes != "-")
-      writefile(d / "x.1", r.bytes);
+      write_file(d / "x.1", r.bytes);
     reader in(d, r.code, 0, r.length);
     std::vector<double> v = in.read(r.length, 0);
     EXPECT_EQ(in.status, r.status);
@@ -188,7 +189,7 @@ TEST(ChannelRead, Failures) {
 // A channel in update mode reads its file without creating or emptying it,
 // and reads and writes on one stream may alternate.
 TEST(ChannelRead, ReadingChangesNoFile) {
-  tempdir d;
+  temp_dir d;
   chan missing(d / "x", 1, ddf_code::f4, 0, ddf_mode::update);
   missing.length = 2;
   double v[4];
@@ -196,7 +197,7 @@ TEST(ChannelRead, ReadingChangesNoFile) {
   EXPECT_FALSE(exists(d / "x.1"));
 
   const std::string bytes("\x00\x80\x01\x80\x02\x80", 6);
-  writefile(d / "x.2", bytes);
+  write_file(d / "x.2", bytes);
   struct stat before;
   ASSERT_EQ(stat((d / "x.2").c_str(), &before), 0);
   {
@@ -206,7 +207,7 @@ TEST(ChannelRead, ReadingChangesNoFile) {
     EXPECT_EQ(c.read(2, v, 1), ddf_status::ready);
     EXPECT_EQ(v[1], 3);
   }
-  EXPECT_EQ(readfile(d / "x.2"), bytes);
+  EXPECT_EQ(read_file(d / "x.2"), bytes);
   struct stat after;
   ASSERT_EQ(stat((d / "x.2").c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -223,7 +224,7 @@ TEST(ChannelRead, ReadingChangesNoFile) {
     EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{2, 3, 10, 11}));
     EXPECT_EQ(c.rewrite(1, w, 0), ddf_status::ready);
   }
-  EXPECT_EQ(readfile(d / "x.2"), std::string("\x09\x80\x01\x80\x02\x80\x09\x80\x0a\x80", 10));
+  EXPECT_EQ(read_file(d / "x.2"), std::string("\x09\x80\x01\x80\x02\x80\x09\x80\x0a\x80", 10));
 }
 
 }  // namespace

@@ -4,15 +4,16 @@
 #include <memory>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
-using namespace testing_ddf;
+using namespace support;
 
 namespace {
 
 // An input stream over the given bytes (the file lives in the folder).
-std::unique_ptr<std::ifstream> over(const tempdir& d, const std::string& bytes) {
-  writefile(d / "in", bytes);
+std::unique_ptr<std::ifstream> over(const temp_dir& d, const std::string& bytes) {
+  write_file(d / "in", bytes);
   return std::make_unique<std::ifstream>(d / "in", std::ios::binary);
 }
 
@@ -45,7 +46,7 @@ TEST(HeaderReader, SectionOpenings) {
       {"[  ", 0, nullptr},
       {"[info", 0, nullptr},
   };
-  tempdir d;
+  temp_dir d;
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
     auto in = over(d, r.input);
@@ -84,7 +85,7 @@ TEST(HeaderReader, Entries) {
       {"n{1x} m{2}[", ddf_entries::no_brace, 1,
        ""},  // reading goes on after the 'x': "}" is no key
   };
-  tempdir d;
+  temp_dir d;
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
     auto in = over(d, r.input);
@@ -115,8 +116,8 @@ void readall(const readrow* rows, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const readrow& r = rows[i];
     SCOPED_TRACE(r.what);
-    tempdir d;
-    writefile(d / "h.ddf", r.header);
+    temp_dir d;
+    write_file(d / "h.ddf", r.header);
     iddf h;
     EXPECT_EQ(h.open(d / "h"), r.status == ddf_status::ready);
     EXPECT_EQ(h.Status(), r.status);
@@ -182,14 +183,14 @@ TEST(HeaderReader, Statuses) {
 }
 
 TEST(HeaderReader, ValuesRead) {
-  tempdir d;
-  writefile(d / "h.ddf",
-            "#ddfTXT0\n[info]\n version{101}\n date{24.03.2023 13:05:07.123456}\n"
-            " sampling{ 1m .5s }\n site{A}\n site{ North \t Station}} }\n latitude{50.19}\n"
-            " longitude{-1}\n height{}\n comment*{ two\r\n lines }\n file{h}\n"
-            "[channel]\n offset{2}\n length{3}\n channel{4}\n name{X}\n unit{nT}\n"
-            " sensitivity{1e-07}\n scale{2}\n base{-3.5}\n rotation{90}\n delay{.25s}\n"
-            " code{u4}\n comment*{}\n file{other.7}\n[]\n");
+  temp_dir d;
+  write_file(d / "h.ddf",
+             "#ddfTXT0\n[info]\n version{101}\n date{24.03.2023 13:05:07.123456}\n"
+             " sampling{ 1m .5s }\n site{A}\n site{ North \t Station}} }\n latitude{50.19}\n"
+             " longitude{-1}\n height{}\n comment*{ two\r\n lines }\n file{h}\n"
+             "[channel]\n offset{2}\n length{3}\n channel{4}\n name{X}\n unit{nT}\n"
+             " sensitivity{1e-07}\n scale{2}\n base{-3.5}\n rotation{90}\n delay{.25s}\n"
+             " code{u4}\n comment*{}\n file{other.7}\n[]\n");
   iddf h(d / "h.DDF");
   ASSERT_EQ(h.Status(), ddf_status::ready);
   EXPECT_EQ(h.basename, d / "h");
@@ -241,7 +242,7 @@ TEST(HeaderReader, ChannelSection) {
       {" code{U2}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
       {" file{x}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
   };
-  tempdir d;
+  temp_dir d;
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
     auto in = over(d, r.input);
@@ -277,8 +278,8 @@ TEST(HeaderObject, OpenStatuses) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << (r.file ? r.file : "none") << " " << r.opened);
-    tempdir d;
-    if (r.file != nullptr) writefile(d / r.file, r.content);
+    temp_dir d;
+    if (r.file != nullptr) write_file(d / r.file, r.content);
     iddf h;
     EXPECT_EQ(h.open(d / r.opened), r.status == ddf_status::ready);
     EXPECT_EQ(h.Status(), r.status);
@@ -288,9 +289,9 @@ TEST(HeaderObject, OpenStatuses) {
 }
 
 TEST(HeaderObject, FailedOpenKeepsTheHeaderValues) {
-  tempdir d;
-  writefile(d / "a.ddf", "#ddfTXT0\n[info]\n sampling{1s}\n file{a}\n version{7}\n" + ch1 + "[]");
-  writefile(d / "h.ddf", "#ddfBZ20");
+  temp_dir d;
+  write_file(d / "a.ddf", "#ddfTXT0\n[info]\n sampling{1s}\n file{a}\n version{7}\n" + ch1 + "[]");
+  write_file(d / "h.ddf", "#ddfBZ20");
   iddf h(d / "a");
   ASSERT_EQ(h.Status(), ddf_status::ready);
   ASSERT_EQ(h.Channels(), 1);
@@ -304,14 +305,14 @@ TEST(HeaderObject, FailedOpenKeepsTheHeaderValues) {
 }
 
 TEST(HeaderObject, SecondOpenReplacesTheChannels) {
-  tempdir d;
-  writefile(d / "h.ddf", std::string(info) + ch1 + ch2 + ch1 + "[]");
+  temp_dir d;
+  write_file(d / "h.ddf", std::string(info) + ch1 + ch2 + ch1 + "[]");
   iddf h(d / "h");
   ASSERT_EQ(h.Channels(), 3);
   EXPECT_EQ(h.lchan(1), 2);  // the last of two channels numbered 1
   EXPECT_EQ(h.lchan(2), 1);
   EXPECT_EQ(h.lchan(3), -1);
-  writefile(d / "h.ddf", std::string(info) + ch2 + "[]");
+  write_file(d / "h.ddf", std::string(info) + ch2 + "[]");
   EXPECT_TRUE(h.open(d / "h"));
   EXPECT_EQ(h.Channels(), 1);
   h.close();
@@ -339,8 +340,8 @@ TEST(HeaderObject, Ddffile) {
 }
 
 TEST(HeaderObject, CopyUnderANewName) {
-  tempdir d;
-  writefile(d / "h.ddf", std::string(info) + " version{5}\n site{S}\n" + ch1 + ch2 + ch1 + "[]");
+  temp_dir d;
+  write_file(d / "h.ddf", std::string(info) + " version{5}\n site{S}\n" + ch1 + ch2 + ch1 + "[]");
   const iddf from(d / "h");
   ASSERT_EQ(from.Status(), ddf_status::ready);
   for (bool with : {false, true}) {

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "dataset/ddf.h"
-#include "tests/dataset/helpers.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
-using namespace testing_ddf;
+using namespace support;
 
 namespace {
 
@@ -49,18 +51,17 @@ void makeday(const std::string& base, bool badcode) {
 }
 
 TEST(DatasetWriter, GoldenHeader) {
-  tempdir d;
+  temp_dir d;
   makeday(d / "day1", true);
-  EXPECT_EQ(readfile(d / "day1.ddf"), readfile(TARVEX_TEST_DIR "/fixtures/golden.ddf"));
-  EXPECT_EQ(hex(readfile(d / "day1.1")),
-            hex(floatbytes(1.0f) + floatbytes(2.0f) + floatbytes(3.0f)));
+  EXPECT_EQ(read_file(d / "day1.ddf"), read_file(TARVEX_TEST_DIR "/fixtures/golden.ddf"));
+  EXPECT_EQ(hex(read_file(d / "day1.1")), hex(f4(1.0f) + f4(2.0f) + f4(3.0f)));
   // (1 + 3.5) / (1234567 * 1e-07) + 8388607.5 = 8388643.95: stored 0x800023.
-  EXPECT_EQ(hex(readfile(d / "day1.2")), "ff ff ff ff ff ff 23 00 80");
+  EXPECT_EQ(hex(read_file(d / "day1.2")), "ff ff ff ff ff ff 23 00 80");
   EXPECT_FALSE(exists(d / "day1.5"));
 }
 
 TEST(DatasetWriter, RoundTrip) {
-  tempdir d;
+  temp_dir d;
   makeday(d / "day1", false);
   iddf h(d / "day1");
   ASSERT_EQ(h.Status(), ddf_status::ready);
@@ -117,12 +118,12 @@ TEST(DatasetWriter, RoundTrip) {
 }
 
 TEST(DatasetWriter, HeaderOfAnEmptyDataset) {
-  tempdir d;
+  temp_dir d;
   {
     ddf w;
     EXPECT_TRUE(w.create(d / "x"));
   }
-  EXPECT_EQ(readfile(d / "x.ddf"),
+  EXPECT_EQ(read_file(d / "x.ddf"),
             "#ddfTXT0\n[info]\n version{100}\n date{01.01.2000 00:00:00.000000}\n sampling{1s}\n"
             " length{0}\n channels{0}\n site{}\n latitude{}\n longitude{}\n height{}\n"
             " comment*{}\n file{x}\n[]\n");
@@ -130,7 +131,7 @@ TEST(DatasetWriter, HeaderOfAnEmptyDataset) {
 }
 
 TEST(DatasetWriter, NewObject) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   EXPECT_EQ(w.Status(), ddf_status::closed);
   EXPECT_TRUE(w.close(ddf_kind::text));
@@ -143,15 +144,15 @@ TEST(DatasetWriter, NewObject) {
 }
 
 TEST(DatasetWriter, CreateClosesTheDatasetBefore) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "a"));
   w.Site("first");
   w.add(1, ddf_code::f4, 0);
   EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
   ASSERT_TRUE(w.create(d / "b"));
-  EXPECT_TRUE(contains(readfile(d / "a.ddf"), " site{first}\n"));
-  EXPECT_TRUE(contains(readfile(d / "a.ddf"), " file{a.1}\n"));
+  EXPECT_TRUE(contains(read_file(d / "a.ddf"), " site{first}\n"));
+  EXPECT_TRUE(contains(read_file(d / "a.ddf"), " file{a.1}\n"));
   EXPECT_EQ(w.Channels(), 0);
   EXPECT_EQ(w.site, "");  // header defaults again
   EXPECT_EQ(w.mode, ddf_mode::create);
@@ -159,7 +160,7 @@ TEST(DatasetWriter, CreateClosesTheDatasetBefore) {
 }
 
 TEST(DatasetWriter, DdfEndingOfTheName) {
-  tempdir d;
+  temp_dir d;
   {
     ddf w;
     w.create(d / "x.ddf");  // kept: the header is x.ddf.ddf
@@ -175,7 +176,7 @@ TEST(DatasetWriter, DdfEndingOfTheName) {
 }
 
 TEST(DatasetWriter, DuplicateChannelIsANotice) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   w.create(d / "x");
   chan* first = w.add(1, ddf_code::f4, 0);
@@ -205,7 +206,7 @@ TEST(DatasetWriter, ErrorStatusRefusesEverything) {
                       {"close(2)", ddf_status::unknown_header_type}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     {
       ddf w;
       w.create(d / "x");
@@ -227,13 +228,13 @@ TEST(DatasetWriter, ErrorStatusRefusesEverything) {
       EXPECT_EQ(w.Status(), r.status);
       EXPECT_EQ(w.Channels(), 1);
     }
-    EXPECT_FALSE(exists(d / "x.ddf"));          // the destructor writes no header either
-    EXPECT_EQ(readfile(d / "x.1").size(), 4u);  // the samples written stay
+    EXPECT_FALSE(exists(d / "x.ddf"));           // the destructor writes no header either
+    EXPECT_EQ(read_file(d / "x.1").size(), 4u);  // the samples written stay
   }
 }
 
 TEST(DatasetWriter, ChannelStatusesReachTheDataset) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   w.create(d / "x");
   w.add(1, ddf_code::f4, 10);
@@ -246,7 +247,7 @@ TEST(DatasetWriter, ChannelStatusesReachTheDataset) {
 }
 
 TEST(DatasetWriter, Remove) {
-  tempdir d;
+  temp_dir d;
   {
     ddf w;
     w.create(d / "x");
@@ -263,15 +264,15 @@ TEST(DatasetWriter, Remove) {
     EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);
     EXPECT_TRUE(w.remove(1));
   }
-  EXPECT_EQ(readfile(d / "x.2").size(), 4u);  // closed and kept
-  const std::string header = readfile(d / "x.ddf");
+  EXPECT_EQ(read_file(d / "x.2").size(), 4u);  // closed and kept
+  const std::string header = read_file(d / "x.ddf");
   EXPECT_TRUE(contains(header, " channels{1}\n"));
   EXPECT_FALSE(contains(header, " channel{2}\n"));
   EXPECT_TRUE(contains(header, " channel{3}\n"));
 }
 
 TEST(DatasetWriter, CreateFromATemplate) {
-  tempdir d;
+  temp_dir d;
   {
     ddf t;
     t.create(d / "t");
@@ -283,7 +284,7 @@ TEST(DatasetWriter, CreateFromATemplate) {
   }
   for (bool with : {false, true}) {
     SCOPED_TRACE(with);
-    writefile(d / "n.4", "garbage that the first write empties");
+    write_file(d / "n.4", "garbage that the first write empties");
     {
       ddf n;
       ASSERT_TRUE(n.create(d / "n", d / "t", with));
@@ -304,13 +305,13 @@ TEST(DatasetWriter, CreateFromATemplate) {
         EXPECT_EQ(n.write(4, 1, one), ddf_status::ready);
       }
     }
-    EXPECT_EQ(readfile(d / "n.4").size(), with ? 2u : 36u);
-    EXPECT_EQ(readfile(d / "t.4").size(), 6u);  // the template's data are not touched
+    EXPECT_EQ(read_file(d / "n.4").size(), with ? 2u : 36u);
+    EXPECT_EQ(read_file(d / "t.4").size(), 6u);  // the template's data are not touched
   }
 }
 
 TEST(DatasetWriter, TemplateStatuses) {
-  tempdir d;
+  temp_dir d;
   iddf failed(d / "missing");
   ASSERT_EQ(failed.Status(), ddf_status::header_open_failed);
   iddf closed;
@@ -335,7 +336,7 @@ TEST(DatasetWriter, TemplateStatuses) {
 // A template that cannot be read changes nothing: the current dataset and its
 // status stay, and the call reports false (it does not echo the old status).
 TEST(DatasetWriter, UnreadableTemplateChangesNothing) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "x"));
   w.add(1, ddf_code::f4, 0);
@@ -347,7 +348,7 @@ TEST(DatasetWriter, UnreadableTemplateChangesNothing) {
 }
 
 TEST(DatasetWriter, TemplateWithItsOwnName) {
-  tempdir d;
+  temp_dir d;
   {
     ddf t;
     t.create(d / "t");
@@ -360,8 +361,8 @@ TEST(DatasetWriter, TemplateWithItsOwnName) {
     EXPECT_EQ(w.write(1, 1, one), ddf_status::ready);  // empties the template's data file
     w.Site("new");
   }
-  EXPECT_EQ(readfile(d / "t.1").size(), 4u);
-  EXPECT_TRUE(contains(readfile(d / "t.ddf"), " site{new}\n"));
+  EXPECT_EQ(read_file(d / "t.1").size(), 4u);
+  EXPECT_TRUE(contains(read_file(d / "t.ddf"), " site{new}\n"));
 }
 
 TEST(DatasetWriter, OpenStatuses) {
@@ -380,8 +381,8 @@ TEST(DatasetWriter, OpenStatuses) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.status);
-    tempdir d;
-    if (r.content != nullptr) writefile(d / "x.ddf", r.content);
+    temp_dir d;
+    if (r.content != nullptr) write_file(d / "x.ddf", r.content);
     ddf w;
     EXPECT_EQ(w.open(d / "x.DDF"), r.status == ddf_status::ready);
     EXPECT_EQ(w.Status(), r.status);
@@ -391,7 +392,7 @@ TEST(DatasetWriter, OpenStatuses) {
 }
 
 TEST(DatasetWriter, OpenForUpdateAppends) {
-  tempdir d;
+  temp_dir d;
   {
     ddf w;
     w.create(d / "x");
@@ -410,9 +411,9 @@ TEST(DatasetWriter, OpenForUpdateAppends) {
     EXPECT_EQ(w.chans[1]->mode, ddf_mode::create);
     EXPECT_EQ(w.rewrite(1, 1, three + 2, 0), ddf_status::ready);  // in place
   }
-  EXPECT_EQ(samples(readfile(d / "x.1"), 2),
+  EXPECT_EQ(samples(read_file(d / "x.1"), 2),
             (std::vector<std::uint32_t>{32770, 32769, 32770, 32768}));
-  EXPECT_EQ(samples(readfile(d / "x.2"), 2), (std::vector<std::uint32_t>{0xFFFF, 32768}));
+  EXPECT_EQ(samples(read_file(d / "x.2"), 2), (std::vector<std::uint32_t>{0xFFFF, 32768}));
   iddf h(d / "x");
   ASSERT_EQ(h.Status(), ddf_status::ready);
   EXPECT_EQ(h.length, 4);
@@ -421,7 +422,7 @@ TEST(DatasetWriter, OpenForUpdateAppends) {
 }
 
 TEST(DatasetWriter, MissingOutputFolder) {
-  tempdir d;
+  temp_dir d;
   ddf w;
   ASSERT_TRUE(w.create(d / "none/x"));
   EXPECT_FALSE(w.close(ddf_kind::text));
@@ -437,7 +438,7 @@ TEST(DatasetWriter, MissingOutputFolder) {
 // A header that cannot be written is reported (17), even when the failure only
 // shows when the file is closed; the channels stay in the list.
 TEST(DatasetWriter, HeaderWriteFailureIs17) {
-  tempdir d;
+  temp_dir d;
   ASSERT_EQ(symlink("/dev/full", (d / "x.ddf").c_str()), 0);
   ddf w;
   w.create(d / "x");
@@ -451,7 +452,7 @@ TEST(DatasetWriter, HeaderWriteFailureIs17) {
 // Samples that did not reach the disk are reported (14) and no header
 // describes them.
 TEST(DatasetWriter, DataFlushFailureIs14WithoutHeader) {
-  tempdir d;
+  temp_dir d;
   ASSERT_EQ(symlink("/dev/full", (d / "x.2").c_str()), 0);
   {
     ddf w;
@@ -465,7 +466,7 @@ TEST(DatasetWriter, DataFlushFailureIs14WithoutHeader) {
     EXPECT_EQ(w.Channels(), 2);
   }
   EXPECT_FALSE(exists(d / "x.ddf"));
-  EXPECT_EQ(readfile(d / "x.1").size(), 12u);
+  EXPECT_EQ(read_file(d / "x.1").size(), 12u);
 }
 
 // Leftover channels of a dataset that failed never appear in the next
@@ -486,7 +487,7 @@ TEST(DatasetWriter, FailedDatasetChannelsAreReleased) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tempdir d;
+    temp_dir d;
     {
       ddf old;
       old.create(d / "o");  // an empty header for o
@@ -512,7 +513,7 @@ TEST(DatasetWriter, FailedDatasetChannelsAreReleased) {
     EXPECT_EQ(w.Channels(), 0);
     EXPECT_NE(w.add(3, ddf_code::f4, 0), nullptr);
     EXPECT_TRUE(w.close(ddf_kind::text));
-    const std::string header = readfile(d / "o.ddf");
+    const std::string header = read_file(d / "o.ddf");
     EXPECT_TRUE(contains(header, " channels{1}\n"));
     EXPECT_FALSE(contains(header, "x.1"));
     EXPECT_FALSE(contains(header, "x.2"));
@@ -520,7 +521,7 @@ TEST(DatasetWriter, FailedDatasetChannelsAreReleased) {
 }
 
 TEST(DatasetWriter, DestructorWritesTheHeaderOfANotice) {
-  tempdir d;
+  temp_dir d;
   {
     ddf w;
     w.create(d / "x");
@@ -528,7 +529,7 @@ TEST(DatasetWriter, DestructorWritesTheHeaderOfANotice) {
     w.add(1, ddf_code::f4, 0);
     EXPECT_EQ(w.Status(), ddf_status::channel_exists);
   }
-  EXPECT_TRUE(contains(readfile(d / "x.ddf"), " channels{1}\n"));
+  EXPECT_TRUE(contains(read_file(d / "x.ddf"), " channels{1}\n"));
 }
 
 }  // namespace

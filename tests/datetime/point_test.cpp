@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "datetime/dts.h"
@@ -183,11 +184,9 @@ TEST(DateSetnc, MinuteCountBeyond32BitsIsUndefined) {
 
 // Every count up to the last point reads back from its 6-decimal date text.
 TEST(DateText, RoundTrip) {
-  std::uint64_t state = 88172645463325252u;  // xorshift64
+  std::mt19937_64 random(88172645463325252u);
   for (int i = 0; i < 20000; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
+    const std::uint64_t state = random();
     long long c = static_cast<long long>(state % static_cast<std::uint64_t>(lastCount + 1));
     if (i % 4 == 1) c >>= (i % 50);  // also small counts
     if (i == 0) c = 0;

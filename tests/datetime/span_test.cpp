@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "datetime/dts.h"
@@ -117,11 +118,9 @@ TEST(SpanGet, WritesLargestUnitsFirst) {
 
 // Every count of 0 or more, up to the largest, reads back from its span text.
 TEST(SpanText, RoundTrip) {
-  std::uint64_t state = 88172645463325252u;  // xorshift64
+  std::mt19937_64 random(88172645463325252u);
   for (int i = 0; i < 20000; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
+    const std::uint64_t state = random();
     const long long count = static_cast<long long>(state >> (1 + i % 63));  // spread of magnitudes
     const std::string text = DT::time(count).get();
     DT::time back;

@@ -11,7 +11,7 @@
 
 #include "dataset/ddf.h"
 #include "ddfinfo/series.h"
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
 
 namespace fixture {
 
@@ -79,7 +79,7 @@ std::string capture(const std::string& path, F f) {
   if (out == nullptr) throw std::runtime_error("cannot open " + path);
   f(out);
   if (std::fclose(out) != 0) throw std::runtime_error("cannot close " + path);
-  return e2e::read_file(path);
+  return support::read_file(path);
 }
 
 // A day-like test signal: a slow swing plus a bay, in nT.

@@ -2,23 +2,29 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <random>
 
 #include "ddfinfo/csv.h"
 #include "ddfinfo/summary.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using fixture::U;
+using support::ddfinfo;
 
 const std::string golden = TARVEX_TEST_DIR "/golden";
 
-// Runs the built ddfinfo; its output files go to the test's folder.
-e2e::result ddfinfo(const e2e::tmp_dir& t, const std::vector<std::string>& args) {
-  e2e::run_options o;
-  o.capture_dir = t.path;
-  return e2e::run(DDFINFO_BIN, args, o);
+// The summary of a series listing at most `gaps` gaps, written through a file
+// in t's folder.
+std::string summary_text(const support::temp_dir& t, const ddfinfo::series& d, int gaps) {
+  std::vector<ddfinfo::read_fault> faults;
+  return fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
+    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, gaps);
+  });
 }
 
 // A tarvex-like dataset with gaps at the start, in the middle and at the end,
@@ -57,22 +63,20 @@ expected walk(const std::vector<double>& v) {
 }
 
 TEST(Ddfinfo, SummaryAndCsvOfADatasetWithGaps) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   const std::string base = t.out() + "QX317_20220126_2359";
   fixture::write(base, gappy());
   const ddfinfo::series d = fixture::series_of(base);
-  std::vector<ddfinfo::read_fault> faults;
-  const std::string summary = fixture::capture(t.path + "/summary.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
-  });
-  std::string want = e2e::read_file(golden + "/summary_gappy.txt");
+  const std::string summary = summary_text(t, d, 10);
+  std::string want = support::read_file(golden + "/summary_gappy.txt");
   // The golden file names the dataset "OUT/..."; the test's folder varies.
   want.replace(want.find("OUT/"), 4, t.out());
   EXPECT_EQ(summary, want);
 
+  std::vector<ddfinfo::read_fault> faults;
   const std::string csv = fixture::capture(
       t.path + "/x.csv", [&](std::FILE* out) { ddfinfo::write_csv(out, d, faults); });
-  EXPECT_EQ(csv, e2e::read_file(golden + "/gappy.csv"));
+  EXPECT_EQ(csv, support::read_file(golden + "/gappy.csv"));
 }
 
 // Gaps across chunk boundaries, in a channel longer than a chunk, against a plain walk.
@@ -93,7 +97,7 @@ TEST(Ddfinfo, SummarizeAgreesWithAPlainWalk) {
   for (int i = 65530; i < 65536; ++i) s.channels[0].values[static_cast<std::size_t>(i)] = U;
   for (int i = 65536; i < 65540; ++i) s.channels[1].values[static_cast<std::size_t>(i)] = U;
   s.channels[2].values.back() = U;
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "long", s);
   std::vector<ddfinfo::read_fault> faults;
   const std::vector<ddfinfo::channel_summary> got =
@@ -123,16 +127,11 @@ TEST(Ddfinfo, LongestGapsFirst) {
   fixture::dataset s;
   const std::vector<double> x = {1, U, 1, U, U, U, 1, U, U, 1, U, U, U, 1, U, 1};
   s.channels = {{"X", "nT", 3, 1, 0, x}, {"Y", "", 0, 1, 0, {1, U, 1}}, {"Z", "nT", 3, 1, 0, x}};
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "g", s);
   const ddfinfo::series d = fixture::series_of(t.out() + "g");
-  std::vector<ddfinfo::read_fault> faults;
-  const std::string two = fixture::capture(t.path + "/two.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 2);
-  });
-  const std::string all = fixture::capture(t.path + "/all.txt", [&](std::FILE* out) {
-    ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 0);
-  });
+  const std::string two = summary_text(t, d, 2);
+  const std::string all = summary_text(t, d, 0);
   const auto tail = [](const std::string& text) { return text.substr(text.find("\ngaps in")); };
   EXPECT_EQ(tail(two),
             "\ngaps in X [nT], Z [nT]: 5 gaps, 10 samples (10s) in all; the longest:\n"
@@ -170,13 +169,10 @@ TEST(Ddfinfo, PercentIsCut) {
     std::vector<double> v(static_cast<std::size_t>(r.length), U);
     for (int i = 0; i < r.defined; ++i) v[static_cast<std::size_t>(i)] = 1;
     s.channels = {{"X", "nT", 3, 1, 0, v}};
-    e2e::tmp_dir t;
+    support::run_dir t;
     fixture::write(t.out() + "p", s);
     const ddfinfo::series d = fixture::series_of(t.out() + "p");
-    std::vector<ddfinfo::read_fault> faults;
-    const std::string text = fixture::capture(t.path + "/s.txt", [&](std::FILE* out) {
-      ddfinfo::write_summary(out, d, ddfinfo::summarize(d, faults), faults, 10);
-    });
+    const std::string text = summary_text(t, d, 10);
     const std::string cell = std::to_string(r.defined) + "/" + std::to_string(r.length) + "  ";
     const std::size_t at = text.find(cell);
     ASSERT_NE(at, std::string::npos) << text;
@@ -187,7 +183,7 @@ TEST(Ddfinfo, PercentIsCut) {
 }
 
 TEST(DdfinfoProgram, UsageErrors) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "a", gappy());
   const std::string a = t.out() + "a";
   struct row {
@@ -229,24 +225,24 @@ TEST(DdfinfoProgram, UsageErrors) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.message);
-    const e2e::result got = ddfinfo(t, r.args);
+    const support::result got = ddfinfo(t, r.args);
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err.rfind(r.message, 0), 0u) << got.err;
   }
-  EXPECT_FALSE(e2e::exists(t.path + "/x.csv"));
+  EXPECT_FALSE(support::exists(t.path + "/x.csv"));
 }
 
 // Unreadable datasets are named with the reason; the others are still shown.
 TEST(DdfinfoProgram, UnreadableDatasets) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "good", gappy());
   fixture::write(t.out() + "nodata", gappy());
   std::remove((t.out() + "nodata.2").c_str());
-  e2e::write_file(t.out() + "cut.ddf", "#ddfTXT0\n[info]\n version{100}\n");
-  e2e::write_file(t.out() + "other.ddf", "#!/bin/sh\necho\n");
-  const e2e::result r = ddfinfo(t, {t.out() + "missing", t.out() + "good.ddf", t.out() + "cut",
-                                    t.out() + "other", t.out() + "nodata"});
+  support::write_file(t.out() + "cut.ddf", "#ddfTXT0\n[info]\n version{100}\n");
+  support::write_file(t.out() + "other.ddf", "#!/bin/sh\necho\n");
+  const support::result r = ddfinfo(t, {t.out() + "missing", t.out() + "good.ddf", t.out() + "cut",
+                                        t.out() + "other", t.out() + "nodata"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       r.err,
@@ -267,27 +263,27 @@ TEST(DdfinfoProgram, UnreadableDatasets) {
 }
 
 TEST(DdfinfoProgram, Exports) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   const std::string a = t.out() + "a";
   fixture::write(a, gappy());
-  const std::string data = e2e::read_file(a + ".1");
+  const std::string data = support::read_file(a + ".1");
   const std::string b = t.out() + "b";
   fixture::dataset two_seconds = gappy();
   two_seconds.sampling = 2000000;
   fixture::write(b, two_seconds);
 
   // A good export: the summary on standard output, the file complete.
-  e2e::result r = ddfinfo(t, {"--csv", t.path + "/a.csv", a});
+  support::result r = ddfinfo(t, {"--csv", t.path + "/a.csv", a});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(e2e::read_file(t.path + "/a.csv"), e2e::read_file(golden + "/gappy.csv"));
+  EXPECT_EQ(support::read_file(t.path + "/a.csv"), support::read_file(golden + "/gappy.csv"));
 
   struct row {
     const char* what;
     std::vector<std::string> args;
     const char* message;  // standard error
   };
-  e2e::write_file(t.path + "/old.sec", "kept\n");
+  support::write_file(t.path + "/old.sec", "kept\n");
   const row rows[] = {
       {"missing folder",
        {"--csv", t.path + "/none/a.csv", a},
@@ -313,10 +309,10 @@ TEST(DdfinfoProgram, Exports) {
     EXPECT_EQ(r.err, want);
     EXPECT_EQ(r.out, "");  // an export run shows no summary
   }
-  EXPECT_EQ(e2e::read_file(a + ".1"), data);
-  EXPECT_EQ(e2e::read_file(t.path + "/old.sec"), "kept\n");
+  EXPECT_EQ(support::read_file(a + ".1"), data);
+  EXPECT_EQ(support::read_file(t.path + "/old.sec"), "kept\n");
   // No temporary file is left behind.
-  EXPECT_EQ(e2e::names(t.path),
+  EXPECT_EQ(support::names(t.path),
             (std::vector<std::string>{"a.csv", "in", "old.sec", "out", "stage", "work"}));
 }
 
@@ -327,13 +323,13 @@ namespace {
 // A station file gives the default IAGA code; --iaga-code, before or after it,
 // still wins; a file with a fault stops the run before anything is written.
 TEST(DdfinfoProgram, StationFileGivesTheIagaCode) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "a", gappy());
   const std::string a = t.out() + "a";
   const std::string good = t.path + "/station.toml";
   const std::string bad = t.path + "/bad.toml";
-  e2e::write_file(good, "[station]\niaga_code = \"krv\"\n");
-  e2e::write_file(bad, "[station]\nname = \"Korvel\"\nlatitdue = 52.384\n");
+  support::write_file(good, "[station]\niaga_code = \"krv\"\n");
+  support::write_file(bad, "[station]\nname = \"Korvel\"\nlatitdue = 52.384\n");
   const std::string sec = t.path + "/a.sec";
   struct row {
     std::vector<std::string> args;
@@ -347,17 +343,17 @@ TEST(DdfinfoProgram, StationFileGivesTheIagaCode) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.code);
-    const e2e::result got = ddfinfo(t, r.args);
+    const support::result got = ddfinfo(t, r.args);
     ASSERT_EQ(got.status, 0) << got.err;
-    const std::string file = e2e::read_file(sec);
+    const std::string file = support::read_file(sec);
     const std::string record = std::string(" IAGA Code              ") + r.code;
     EXPECT_NE(file.find(record), std::string::npos) << file.substr(0, 300);
   }
   std::remove(sec.c_str());
-  const e2e::result got = ddfinfo(t, {"--config", bad, "--iaga2002", sec, a});
+  const support::result got = ddfinfo(t, {"--config", bad, "--iaga2002", sec, a});
   EXPECT_EQ(got.status, 2);
   EXPECT_EQ(got.err, bad + ":3:1: unknown key \"latitdue\" in [station]\n");
-  EXPECT_FALSE(e2e::exists(sec));
+  EXPECT_FALSE(support::exists(sec));
 }
 
 }  // namespace

@@ -7,17 +7,20 @@
 #include <vector>
 
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using fixture::U;
+using support::lines_of;
 
 // Writes the dataset, opens it and runs the export into a file; returns the
 // file's bytes and sets reason to what write_iaga2002 returned. change, when
 // given, edits the opened dataset before the export.
 std::string export_of(const fixture::dataset& s, const std::string& code, std::string& reason,
                       void (*change)(ddfinfo::series&) = nullptr) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.work() + "set", s);
   ddfinfo::series d = fixture::series_of(t.work() + "set");
   if (change != nullptr) change(d);
@@ -25,16 +28,6 @@ std::string export_of(const fixture::dataset& s, const std::string& code, std::s
   return fixture::capture(t.out() + "out.sec", [&](std::FILE* out) {
     reason = ddfinfo::write_iaga2002(out, d, code, faults);
   });
-}
-
-// The lines of a text, line ends dropped.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    v.push_back(text.substr(at, end - at));
-  if (at != text.size()) v.push_back(text.substr(at));
-  return v;
 }
 
 // Four "f4" channels as tarvex writes them, 1 s sampling, twelve samples over
@@ -113,7 +106,7 @@ TEST(Iaga2002, GoldenFiles) {
     std::string reason = "not called";
     const std::string got = export_of(r.make(), r.code, reason);
     EXPECT_EQ(reason, "");
-    EXPECT_EQ(got, e2e::read_file(std::string(TARVEX_TEST_DIR "/golden/") + r.file));
+    EXPECT_EQ(got, support::read_file(std::string(TARVEX_TEST_DIR "/golden/") + r.file));
   }
 }
 

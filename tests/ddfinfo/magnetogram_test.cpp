@@ -8,6 +8,7 @@
 
 #include "ddfinfo/magnetogram_axes.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "text/number.h"
 
@@ -106,10 +107,13 @@ fixture::dataset small() {
 // the trace broken there; T a flat line at 21.50 in a 21.48 .. 21.52 range.
 TEST_F(Magnetogram, SmallDatasetMatchesTheGoldenPicture) {
   const std::string svg = picture("QX317_20230324_0900", small());
-  const std::string golden = e2e::read_file(TARVEX_TEST_DIR "/golden/magnetogram_small.svg");
+  const std::string golden = support::read_file(TARVEX_TEST_DIR "/golden/magnetogram_small.svg");
   if (svg == golden) return;
-  const std::string fresh = (fs::temp_directory_path() / "magnetogram_small.svg").string();
-  e2e::write_file(fresh, svg);
+  // The new picture is kept for a look, in a folder of its own that outlives the test.
+  const std::string kept = support::make_temp_dir("magnetogram-golden");
+  ASSERT_FALSE(kept.empty());
+  const std::string fresh = kept + "/magnetogram_small.svg";
+  support::write_file(fresh, svg);
   ADD_FAILURE() << "differs from the golden file (or it is missing); the new picture is " << fresh;
 }
 

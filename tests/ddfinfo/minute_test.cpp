@@ -13,6 +13,7 @@
 #include "ddfinfo/minute_filter.h"
 #include "ddfinfo/series.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(MinuteFilter, LongRandomSeriesAcrossDatasets) {
     level += step(rng);
     all.push_back(gap ? U : static_cast<double>(static_cast<float>(level)));
   }
-  e2e::tmp_dir t;
+  support::run_dir t;
   std::vector<std::string> names;
   for (int d = 0; d < 3; ++d) {
     fixture::dataset s;
@@ -146,7 +147,7 @@ TEST(MinuteFilter, LongRandomSeriesAcrossDatasets) {
 // Without its neighbours a day's first and last minutes lack half their
 // window and are undefined; with them they are defined.
 TEST(MinuteFilter, DayEdgesUseTheNeighbours) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   std::vector<std::string> names;
   // 23:58:00 .. 23:59:59, 00:00:00 .. 00:02:19 (the last minute lacks 00:02:20 on),
   // 00:02:20 .. 00:04:19.
@@ -188,7 +189,7 @@ TEST(MinuteFilter, DayEdgesUseTheNeighbours) {
 }
 
 TEST(MinuteFilter, RefusesOtherSeries) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::dataset s;
   s.channels = {{"X", "nT", 3, 1, 0, {1, 2, 3}}};
   s.sampling = 500000;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(ReadOptions, EqualsForm) {
 // The usage, byte for byte as it was before the option table made its option
 // lines.
 TEST(ReadOptions, UsageText) {
-  EXPECT_EQ(ddfinfo::usage(), e2e::read_file(TARVEX_TEST_DIR "/golden/usage.txt"));
+  EXPECT_EQ(ddfinfo::usage(), support::read_file(TARVEX_TEST_DIR "/golden/usage.txt"));
 }
 
 }  // namespace

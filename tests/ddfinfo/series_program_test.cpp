@@ -15,24 +15,15 @@
 
 #include "ddfinfo/cli.h"
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using fixture::U;
-
-e2e::result ddfinfo(const e2e::tmp_dir& t, const std::vector<std::string>& args) {
-  e2e::run_options o;
-  o.capture_dir = t.path;
-  return e2e::run(DDFINFO_BIN, args, o);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    v.push_back(text.substr(at, end - at));
-  return v;
-}
+using support::ddfinfo;
+using support::lines_of;
 
 // A day of one-second X, Y, Z, T as tarvex writes it, with a few undefined seconds.
 fixture::dataset day(const std::string& date, int seed) {
@@ -55,7 +46,7 @@ fixture::dataset day(const std::string& date, int seed) {
 class SeriesProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    days = new e2e::tmp_dir;
+    days = new support::run_dir;
     const char* dates[] = {"23.03.2023", "24.03.2023", "25.03.2023"};
     for (int d = 0; d < 3; ++d)
       fixture::write(days->out() + "d" + std::to_string(d), day(dates[d], d));
@@ -65,21 +56,21 @@ class SeriesProgram : public ::testing::Test {
     days = nullptr;
   }
   static std::string d(int k) { return days->out() + "d" + std::to_string(k); }
-  static e2e::tmp_dir* days;
-  e2e::tmp_dir t;
+  static support::run_dir* days;
+  support::run_dir t;
 };
-e2e::tmp_dir* SeriesProgram::days = nullptr;
+support::run_dir* SeriesProgram::days = nullptr;
 
 // A day's minute file from three consecutive days: its 1440 minutes, stamped
 // hh:mm:00.000, the header of filtered minutes. 00:00 is defined only with
 // the previous day given; 23:59 (23:58:15 .. 23:59:45) needs no next day.
 TEST_F(SeriesProgram, MinuteIaga2002OfADay) {
   const std::string min = t.path + "/abc20230324vmin.min";
-  e2e::result r = ddfinfo(t, {"--minute", "--iaga2002", min, "--iaga-code", "abc", "--from",
-                              "2023-03-24", "--to", "2023-03-24", d(0), d(1), d(2)});
+  support::result r = ddfinfo(t, {"--minute", "--iaga2002", min, "--iaga-code", "abc", "--from",
+                                  "2023-03-24", "--to", "2023-03-24", d(0), d(1), d(2)});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
-  std::vector<std::string> lines = lines_of(e2e::read_file(min));
+  std::vector<std::string> lines = lines_of(support::read_file(min));
   ASSERT_EQ(lines.size(), 12u + 2 + 1 + 1440);
   EXPECT_EQ(lines[9], " Digital Sampling       1 second                                     |");
   EXPECT_EQ(lines[10], " Data Interval Type     Filtered 1-minute (00:15-01:45)              |");
@@ -97,7 +88,7 @@ TEST_F(SeriesProgram, MinuteIaga2002OfADay) {
   // The day alone: its first minute lacks half its window.
   r = ddfinfo(t, {"--minute", "--iaga2002", min, d(1)});
   ASSERT_EQ(r.status, 0) << r.err;
-  lines = lines_of(e2e::read_file(min));
+  lines = lines_of(support::read_file(min));
   ASSERT_EQ(lines.size(), 12u + 2 + 1 + 1440);
   EXPECT_EQ(lines[15].substr(30, 30), "  99999.00  99999.00  99999.00");
   EXPECT_EQ(lines.back().find("99999.00"), std::string::npos) << lines.back();
@@ -112,9 +103,9 @@ TEST_F(SeriesProgram, MinuteDatasetAndItsExport) {
                                            d(0),     d(1),         d(2)};
   std::vector<std::string> args = {"--minute", "--ddf", base};
   args.insert(args.end(), window.begin(), window.end());
-  e2e::result r = ddfinfo(t, args);
+  support::result r = ddfinfo(t, args);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(e2e::names(t.out()),
+  EXPECT_EQ(support::names(t.out()),
             (std::vector<std::string>{"min24.1", "min24.2", "min24.3", "min24.4", "min24.ddf"}));
   r = ddfinfo(t, {base});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -128,8 +119,8 @@ TEST_F(SeriesProgram, MinuteDatasetAndItsExport) {
   args.insert(args.end(), window.begin(), window.end());
   ASSERT_EQ(ddfinfo(t, args).status, 0);
   ASSERT_EQ(ddfinfo(t, {"--iaga2002", kept, base}).status, 0);
-  const std::vector<std::string> a = lines_of(e2e::read_file(direct));
-  const std::vector<std::string> b = lines_of(e2e::read_file(kept));
+  const std::vector<std::string> a = lines_of(support::read_file(direct));
+  const std::vector<std::string> b = lines_of(support::read_file(kept));
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(a[i], b[i]);
   for (std::size_t i = 15; i < a.size(); ++i)
@@ -145,16 +136,17 @@ TEST_F(SeriesProgram, DdfReplacesOnlyWhenComplete) {
   fixture::dataset small = day("24.03.2023", 5);
   for (auto& c : small.channels) c.values.resize(600);
   fixture::write(t.out() + "src", small);
-  const std::string src_bytes = e2e::read_file(t.out() + "src.1");
-  e2e::result r = ddfinfo(t, {"--ddf", t.out() + "src.ddf", t.out() + "src"});
+  const std::string src_bytes = support::read_file(t.out() + "src.1");
+  support::result r = ddfinfo(t, {"--ddf", t.out() + "src.ddf", t.out() + "src"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + t.out() +
                        "src.ddf: " + t.out() + "src.ddf is a file of a source dataset\n");
-  EXPECT_EQ(e2e::read_file(t.out() + "src.1"), src_bytes);
+  EXPECT_EQ(support::read_file(t.out() + "src.1"), src_bytes);
 
   const std::string base = t.out() + "kept";
   ASSERT_EQ(ddfinfo(t, {"--ddf", base, t.out() + "src"}).status, 0);
-  const std::string header = e2e::read_file(base + ".ddf"), data = e2e::read_file(base + ".1");
+  const std::string header = support::read_file(base + ".ddf"),
+                    data = support::read_file(base + ".1");
   ASSERT_EQ(data.size(), 600u * 4);
 
   // A write that fails half-way (the file size limit): the old dataset stays.
@@ -173,16 +165,16 @@ TEST_F(SeriesProgram, DdfReplacesOnlyWhenComplete) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(e2e::read_file(base + ".ddf"), header);
-  EXPECT_EQ(e2e::read_file(base + ".1"), data);
-  EXPECT_EQ(e2e::names(t.out()),
+  EXPECT_EQ(support::read_file(base + ".ddf"), header);
+  EXPECT_EQ(support::read_file(base + ".1"), data);
+  EXPECT_EQ(support::names(t.out()),
             (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "kept.4", "kept.ddf", "src.1",
                                       "src.2", "src.3", "src.4", "src.ddf"}));
 
   // A complete one replaces it.
   r = ddfinfo(t, {"--ddf", base, "--to", "2023-03-23 00:00:09", d(0)});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(e2e::read_file(base + ".1").size(), 10u * 4);
+  EXPECT_EQ(support::read_file(base + ".1").size(), 10u * 4);
   EXPECT_NE(ddfinfo(t, {base}).out.find("length     10 samples"), std::string::npos);
 }
 
@@ -197,14 +189,14 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   wide.channels.push_back(small.channels[0]);
   wide.channels.push_back(small.channels[1]);
   fixture::write(t.out() + "kept", wide);
-  ASSERT_TRUE(e2e::exists(t.out() + "kept.6"));
+  ASSERT_TRUE(support::exists(t.out() + "kept.6"));
   const std::string base = t.out() + "kept";
-  e2e::result r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
+  support::result r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(e2e::names(t.out()),
+  EXPECT_EQ(support::names(t.out()),
             (std::vector<std::string>{"kept.1", "kept.2", "kept.3", "kept.4", "kept.ddf", "src.1",
                                       "src.2", "src.3", "src.4", "src.ddf"}));
-  EXPECT_EQ(e2e::read_file(base + ".4"), e2e::read_file(t.out() + "src.4"));
+  EXPECT_EQ(support::read_file(base + ".4"), support::read_file(t.out() + "src.4"));
 
   small.channels.resize(2);
   for (double& v : small.channels[0].values) v += 1;  // old data unlike the new
@@ -212,16 +204,16 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   std::filesystem::remove(base + ".3");
   std::filesystem::remove(base + ".4");
   std::filesystem::create_directories(base + ".3/x");
-  const std::vector<std::string> before = e2e::names(t.out());
-  const std::string header = e2e::read_file(base + ".ddf"), data = e2e::read_file(base + ".1");
+  const std::vector<std::string> before = support::names(t.out());
+  const std::string header = support::read_file(base + ".ddf"), data = support::read_file(base + ".1");
   r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + base +
                        ": cannot rename into place " + base +
                        ".3: Is a directory; the dataset at " + base + " is left as it was\n");
-  EXPECT_EQ(e2e::names(t.out()), before);
-  EXPECT_EQ(e2e::read_file(base + ".ddf"), header);
-  EXPECT_EQ(e2e::read_file(base + ".1"), data);
+  EXPECT_EQ(support::names(t.out()), before);
+  EXPECT_EQ(support::read_file(base + ".ddf"), header);
+  EXPECT_EQ(support::read_file(base + ".1"), data);
 }
 
 // Killed at random moments while it replaces one day with another, --ddf
@@ -233,7 +225,7 @@ TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
   const auto begun = std::chrono::steady_clock::now();
   for (int v = 0; v < 2; ++v) {
     ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(v)}).status, 0);
-    made[v] = e2e::dataset(t.out(), "k");
+    made[v] = support::dataset_files(t.out(), "k");
   }
   ASSERT_NE(made[0], made[1]);
   // The kills fall anywhere in a run: up to the time a whole one takes.
@@ -241,16 +233,16 @@ TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
                             std::chrono::steady_clock::now() - begun) /
                         2;
   std::mt19937 random(317);
-  e2e::run_options o;
+  support::run_options o;
   o.capture_dir = t.path;
   for (int i = 0; i < 24; ++i) {
     SCOPED_TRACE(i);
-    const e2e::started c = e2e::start(DDFINFO_BIN, {"--ddf", base, d(i % 2)}, o);
+    const support::started c = support::start(DDFINFO_BIN, {"--ddf", base, d(i % 2)}, o);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (run_time.count() + 1)));
     kill(c.pid, SIGKILL);
-    e2e::finish(c);
-    if (e2e::exists(base + ".ddf")) {
-      const std::vector<std::string> found = e2e::dataset(t.out(), "k");
+    support::finish(c);
+    if (support::exists(base + ".ddf")) {
+      const std::vector<std::string> found = support::dataset_files(t.out(), "k");
       EXPECT_TRUE(found == made[0] || found == made[1]);
     }
   }
@@ -265,7 +257,7 @@ TEST_F(SeriesProgram, SummaryOfAWindow) {
     std::fill(c.values.begin(), c.values.end(), 1.0);
   }
   fixture::write(t.out() + "late", late);
-  const e2e::result r =
+  const support::result r =
       ddfinfo(t, {"--from", "2023-03-24", "--to", "2023-03-24", t.out() + "late"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("start      2023-03-24 00:00:00\nend        2023-03-24 23:59:59\n"),
@@ -284,7 +276,7 @@ TEST_F(SeriesProgram, Days) {
   hours.channels = {{"X", "nT", 3, 1, 0, {1, U, 3, 4, U, U, 7}},
                     {"Temperature", "", 3, 1, 0, {1, 1, 1, 1, 1, 1, 1}}};
   fixture::write(t.out() + "h", hours);
-  e2e::result r = ddfinfo(t, {"--days", t.out() + "h"});
+  support::result r = ddfinfo(t, {"--days", t.out() + "h"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "date           X %  X gaps  Temperature %  Temperature gaps\n"
@@ -305,15 +297,15 @@ TEST_F(SeriesProgram, RefusalsAndVersion) {
   other.sampling = 2000000;
   fixture::write(t.out() + "slow", other);
   const std::string csv = t.path + "/x.csv";
-  e2e::result r = ddfinfo(t, {"--csv", csv, d(0), t.out() + "slow"});
+  support::result r = ddfinfo(t, {"--csv", csv, d(0), t.out() + "slow"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "ddfinfo: " + t.out() + "slow: its sampling 2s differs from the first dataset's 1s\n");
-  EXPECT_FALSE(e2e::exists(csv));
+  EXPECT_FALSE(support::exists(csv));
   r = ddfinfo(t, {"--svg", csv, "--range", "Q=1:2", d(0)});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: --range: no channel is named Q\n");
-  EXPECT_FALSE(e2e::exists(csv));
+  EXPECT_FALSE(support::exists(csv));
   r = ddfinfo(t, {"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "ddfinfo, ver. 1.0.0 - looks into ddf datasets and exports them\n");
@@ -328,12 +320,12 @@ TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
   fixture::write(a, small);
   std::remove((a + ".2").c_str());
   const std::string csv = t.path + "/a.csv";
-  const e2e::result r = ddfinfo(t, {"--csv", csv, a});
+  const support::result r = ddfinfo(t, {"--csv", csv, a});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: " + a + ": channel 2 (Y): the data file cannot be opened: " + a +
                        ".2\nddfinfo: " + csv +
                        " written, with the samples of unreadable data files left undefined\n");
-  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  const std::vector<std::string> lines = lines_of(support::read_file(csv));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].substr(0, 20), "2023-03-24 00:00:00,");
   EXPECT_NE(lines[1].find(",,"), std::string::npos) << lines[1];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ fixture::dataset one(const std::string& start, const std::vector<double>& x) {
 // dataset's defined value wins, an undefined one hides nothing, the hole is
 // undefined, and the header values are the first dataset's.
 TEST(Series, JoinsOverlapsAndHoles) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::dataset a = one("24.03.2023 00:00:10", {10, 11, 12, U, 14, 15});
   a.site = "first";
   fixture::dataset b =
@@ -71,7 +72,7 @@ TEST(Series, JoinsOverlapsAndHoles) {
 }
 
 TEST(Series, RefusesDatasetsThatDoNotFit) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   const fixture::dataset base = one("24.03.2023 00:00:00", {1, 2, 3});
   fixture::write(t.out() + "base", base);
   struct row {
@@ -113,7 +114,7 @@ TEST(Series, RefusesDatasetsThatDoNotFit) {
 // Windows cut the series on its grid and reach past the datasets with
 // undefined values.
 TEST(Series, Windows) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "a", one("24.03.2023 10:00:00", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   struct row {
     const char* from;   // "" for none
@@ -158,7 +159,7 @@ TEST(Series, Windows) {
 // A dataset is open only while the chunks pass over it: many datasets of four
 // channels read with far fewer file descriptors than they have data files.
 TEST(Series, ManyDatasetsWithFewFileDescriptors) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   std::vector<std::string> names;
   const int datasets = 120;  // 480 data files
   for (int i = 0; i < datasets; ++i) {
@@ -188,7 +189,7 @@ TEST(Series, ManyDatasetsWithFewFileDescriptors) {
 
 // A data file that disappears after the join reads as undefined and is named.
 TEST(Series, UnreadableDataFileIsAFault) {
-  e2e::tmp_dir t;
+  support::run_dir t;
   fixture::write(t.out() + "a", one("24.03.2023 10:00:00", {1, 2, 3}));
   const ddfinfo::series s = fixture::series_of(t.out() + "a");
   std::remove((t.out() + "a.1").c_str());

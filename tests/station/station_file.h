@@ -3,10 +3,10 @@
 #ifndef TARVEX_TESTS_STATION_STATION_FILE_H
 #define TARVEX_TESTS_STATION_STATION_FILE_H
 
-#include <fstream>
 #include <string>
 
 #include "station/station.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace station_test {
@@ -18,7 +18,7 @@ const std::string file_name = "station.toml";
 inline bool load_text(const std::string& text, station::settings& s, std::string& error) {
   const support::temp_dir dir("station-test");
   const std::string path = dir / file_name;
-  std::ofstream(path, std::ios::binary) << text;
+  support::write_file(path, text);
   const bool ok = station::load(path, s, error);
   for (std::size_t at; (at = error.find(path)) != std::string::npos;)
     error.replace(at, path.size(), file_name);

@@ -2,8 +2,6 @@
 // output and error, its exit status and the bytes of every file it writes are
 // checked. Data files are compared with bytes built here from the float of
 // value * factor, and missing samples with the marker bytes 99 76 16 7F.
-#include "tests/support/e2e.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,32 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/recordings.h"
+
 namespace {
 
-using e2e::channel_bytes;
-using e2e::converted;
-using e2e::exists;
-using e2e::names;
-using e2e::read_file;
-using e2e::result;
-using e2e::run_options;
-using e2e::times;
-using e2e::tmp_dir;
-using e2e::tool_lines;
-using e2e::write_file;
+using support::channel_bytes;
+using support::converted;
+using support::csv_line;
+using support::exists;
+using support::names;
+using support::read_file;
+using support::result;
+using support::run_dir;
+using support::run_options;
+using support::times;
+using support::tool_lines;
+using support::write_file;
 using raw = std::vector<std::optional<double>>;
 
 const std::string name = "QX317_20220126_0000";  // 19 bytes before the ending
-// A data line of 26.01.2022 at second s after 00:00:00 with the values x,
-// x + 1, x + 2 and x + 3 (all exact in binary).
-std::string line(int s, double x, const char* end = "\n") {
-  char text[128];
-  std::snprintf(text, sizeof text, "2022-01-26 %02d:%02d:%02d,0,%.10g,%.10g,%.10g,%.10g%s",
-                s / 3600, s / 60 % 60, s % 60, x, x + 1, x + 2, x + 3, end);
-  return text;
-}
-
-// Raw values per position for the lines line(s, x) of a list of (s, x).
+// Raw values per position for the lines csv_line(s, x) of a list of (s, x).
 raw grid_of(int n, const std::vector<std::pair<int, double>>& placed) {
   raw r(static_cast<std::size_t>(n));
   for (const auto& [s, x] : placed) r[static_cast<std::size_t>(s)] = x;
@@ -60,7 +55,7 @@ void expect_bytes(const std::string& got, const std::string& want) {
 }
 
 // Every channel file of out/<file> holds the grid: channel k gets x + k.
-void expect_channels(const tmp_dir& t, const std::string& file, const raw& grid) {
+void expect_channels(const run_dir& t, const std::string& file, const raw& grid) {
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("channel " + std::to_string(k + 1));
     raw shifted;
@@ -70,14 +65,13 @@ void expect_channels(const tmp_dir& t, const std::string& file, const raw& grid)
   }
 }
 
+// Ten lines, seconds 0 to 9.
 std::string complete_csv() {
-  std::string csv;
-  for (int s = 0; s < 10; ++s) csv += line(s, 10 + s * 0.25);
-  return csv;
+  return support::ramp_lines(0, 9);
 }
 
 // Writes an executable shell script bin/<program> and returns the bin folder.
-std::string fake_program(const tmp_dir& t, const std::string& program, const std::string& body) {
+std::string fake_program(const run_dir& t, const std::string& program, const std::string& body) {
   const std::string bin = t.path + "/bin";
   std::filesystem::create_directories(bin);
   write_file(bin + "/" + program, "#!/bin/sh\n" + body);
@@ -92,11 +86,11 @@ TEST(TarvexRun, WrongArgumentCountPrintsUsageWithStatus2) {
   const row rows[] = {{{}}, {{"in/", "work/"}}, {{"in/", "work/", "out/", "more/"}}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.args.size());
-    tmp_dir t;
-    e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+    run_dir t;
+    support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
     std::vector<std::string> args;
     for (const std::string& a : r.args) args.push_back(t.path + "/" + a);
-    const result res = e2e::tarvex(t, args);
+    const result res = support::tarvex(t, args);
     EXPECT_EQ(res.status, 2);  // a wrong call is a failure, not a normal end
     EXPECT_EQ(res.out, "");
     // The start-up text as it has always been, then the options, then the reason.
@@ -120,11 +114,11 @@ TEST(TarvexRun, WrongArgumentCountPrintsUsageWithStatus2) {
 }
 
 TEST(TarvexRun, ConvertsCompleteRecordingFromArchive) {
-  tmp_dir t;
-  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  run_dir t;
+  support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
   // Folder arguments without the trailing '/' name the same folders.
   const std::string in = t.path + "/in", work = t.path + "/work", out = t.path + "/out";
-  const result r = e2e::tarvex(t, {in, work, out});
+  const result r = support::tarvex(t, {in, work, out});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(tool_lines(r.out),
             "Unziped CSV file -> " + t.work() + name + ".csv\n" + converted(t, name, 10, 10));
@@ -152,21 +146,22 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
   };
   std::string missing4, repeat1, repeat2, disorder, broken_mid, header6, short_stamps;
   for (int s = 0; s < 10; ++s) {
-    if (s != 4) missing4 += line(s, s);
-    repeat1 += line(s, s);
-    repeat2 += line(s, s);
-    if (s == 6) repeat1 += line(6, 100);  // the later line of a second wins
-    if (s == 6 || s == 7) repeat2 += line(s, 100 + s);
+    if (s != 4) missing4 += csv_line(s, s);
+    repeat1 += csv_line(s, s);
+    repeat2 += csv_line(s, s);
+    if (s == 6) repeat1 += csv_line(6, 100);  // the later line of a second wins
+    if (s == 6 || s == 7) repeat2 += csv_line(s, 100 + s);
   }
   // First 2 and last 5 set the window: 0 and 7 lie outside it.
-  disorder =
-      line(2, 1) + line(0, 2) + line(7, 3) + line(4, 4) + line(3, 5) + line(4, 6) + line(5, 7);
-  broken_mid = line(0, 0) + "2022-01-2x 00:00:01,0,1,2,3,4\n" + line(2, 2);
+  disorder = csv_line(2, 1) + csv_line(0, 2) + csv_line(7, 3) + csv_line(4, 4) + csv_line(3, 5) +
+             csv_line(4, 6) + csv_line(5, 7);
+  broken_mid = csv_line(0, 0) + "2022-01-2x 00:00:01,0,1,2,3,4\n" + csv_line(2, 2);
   // A header row of six fields and a broken last stamp do not decide the grid.
-  header6 = "time,status,X,Y,Z,T\n" + line(1, 1) + line(3, 3) + "garbage,0,9,9,9,9\n";
+  header6 = "time,status,X,Y,Z,T\n" + csv_line(1, 1) + csv_line(3, 3) + "garbage,0,9,9,9,9\n";
   // Stamps shorter than 19 characters: 18 characters give a one-digit second,
   // 5 characters no date.
-  short_stamps = line(0, 0) + "2022-01-26 00:00:2,0,2,3,4,5\n" + "2022-,0,9,9,9,9\n" + line(3, 3);
+  short_stamps =
+      csv_line(0, 0) + "2022-01-26 00:00:2,0,2,3,4,5\n" + "2022-,0,9,9,9,9\n" + csv_line(3, 3);
   // clang-format off
   const row rows[] = {
       {"second 4 missing", missing4, 0, 9, 9,
@@ -183,9 +178,9 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
   // clang-format on
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     write_file(t.work() + name + ".csv", r.csv);
-    const result res = e2e::tarvex(t);
+    const result res = support::tarvex(t);
     const int n = r.last - r.first + 1;
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(res.out, converted(t, name, r.samples, n));
@@ -202,7 +197,7 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
 // An exponent stays part of its number, a field without a number is a missing
 // sample of its own channel, CRLF line ends and units are cleaned away.
 TEST(TarvexRun, CleansValueFieldsPerChannel) {
-  tmp_dir t;
+  run_dir t;
   const std::string csv =
       "Time,Status,X [nT],Y [nT],Z [nT],T\r\n"  // header row: no readable time
       "2022-01-26 00:00:00,ok, 12.5 nT,\t-3.25nT ,1.5e3,2.5E-2\r\n"
@@ -210,7 +205,7 @@ TEST(TarvexRun, CleansValueFieldsPerChannel) {
       "2022-01-26 00:00:02,ok,1e999,+5,12.5.7,-1e999\r\n"
       "2022-01-26 00:00:03,ok,0,1.5 e3,  ,7\r\n";
   write_file(t.work() + name + ".csv", csv);
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, converted(t, name, 5, 4));
   EXPECT_EQ(r.err, times(0, 3));  // 5 samples = n + 1: no surplus
@@ -243,14 +238,15 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
        "No data line in QX-317 csv file ", false},
       {"no readable time", "time,s,X,Y,Z,T\nnever,0,1,2,3,4\n", 2,
        "No readable time in QX-317 csv file ", false},
-      {"one data line", line(5, 1), 1, "End time <= start time! (%p)\n", true},
-      {"last before first", line(5, 1) + line(3, 2), 2, "End time <= start time! (%p)\n", true},
+      {"one data line", csv_line(5, 1), 1, "End time <= start time! (%p)\n", true},
+      {"last before first", csv_line(5, 1) + csv_line(3, 2), 2, "End time <= start time! (%p)\n",
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     write_file(t.work() + path_in_work, r.csv);
-    const result res = e2e::tarvex(t);
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     std::string out =
         "0% ..........\nReading: " + t.work() + path_in_work +
@@ -271,10 +267,10 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
 
 // A grid that does not fit the 32-bit count ends the run before any file is made.
 TEST(TarvexRun, GridBeyond32BitCountEndsWithStatus1) {
-  tmp_dir t;
+  run_dir t;
   write_file(t.work() + name + ".csv",
              "1950-01-01 00:00:00,0,1,2,3,4\n2022-01-01 00:00:00,0,1,2,3,4\n");
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
                        ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 2\n"
@@ -300,14 +296,14 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     const std::string path = t.work() + name + ".csv";
     if (r.directory) {
       std::filesystem::create_directory(path);
     } else {
       ASSERT_EQ(symlink((t.path + "/nowhere").c_str(), path.c_str()), 0);
     }
-    const result res = e2e::tarvex(t);
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "0% ..........\nReading: " + path + "\n");
     std::string err = r.err;
@@ -335,13 +331,13 @@ TEST(TarvexRun, FailedWriteLeavesNoPartOfTheDataset) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     std::string csv;
-    for (int s = 0; s < r.seconds; ++s) csv += line(s, s);
+    for (int s = 0; s < r.seconds; ++s) csv += csv_line(s, s);
     write_file(t.work() + name + ".csv", csv);
     run_options o;
     o.file_size_limit = r.limit;
-    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    const result res = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
     std::string expected = converted(t, name, r.seconds, r.seconds);
     if (!r.done) expected.erase(expected.find("Done!\n"));
@@ -358,11 +354,11 @@ TEST(TarvexRun, FailedWriteLeavesNoPartOfTheDataset) {
 // header name that cannot be freed (a folder with something in it) stops the
 // dataset before any old file is touched.
 TEST(TarvexRun, FilesInTheWayOfADataset) {
-  tmp_dir t;
+  run_dir t;
   write_file(t.work() + name + ".csv", complete_csv());
   ASSERT_EQ(symlink("/dev/full", (t.out() + name + ".2").c_str()), 0);
   std::filesystem::create_directory(t.out() + name + ".ddf");
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(t.out() + name + ".ddf"), read_file(TARVEX_TEST_DIR "/golden/complete.ddf"));
   struct stat st;
@@ -372,7 +368,7 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
   std::filesystem::remove(t.out() + name + ".ddf");
   std::filesystem::create_directories(t.out() + name + ".ddf/x");
   write_file(t.out() + name + ".1", "old");
-  const result f = e2e::tarvex(t);
+  const result f = support::tarvex(t);
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.err, times(0, 9) + "Error putting dataset " + t.out() + name +
                        " in place: cannot remove " + t.out() + name +
@@ -388,42 +384,42 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
 // data file that cannot be replaced (immutable) fails before anything
 // changes. Once the way is clear, the next run puts the new dataset in place.
 TEST(TarvexRun, DatasetThatCannotBePutInPlaceKeepsTheOld) {
-  tmp_dir t;
+  run_dir t;
   write_file(t.work() + name + ".csv", complete_csv());
-  ASSERT_EQ(e2e::tarvex(t).status, 0);
+  ASSERT_EQ(support::tarvex(t).status, 0);
   const std::string base = t.out() + name;
   std::filesystem::remove(base + ".3");
   std::filesystem::create_directories(base + ".3/x");
-  const std::vector<std::string> old = e2e::dataset(t.out(), name);
-  write_file(t.work() + name + ".csv", complete_csv() + line(10, 7));
-  const result f = e2e::tarvex(t);
+  const std::vector<std::string> old = support::dataset_files(t.out(), name);
+  write_file(t.work() + name + ".csv", complete_csv() + csv_line(10, 7));
+  const result f = support::tarvex(t);
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.err, times(0, 10) + "Error putting dataset " + base +
                        " in place: cannot rename into place " + base +
                        ".3: Is a directory; the dataset at " + base + " is left as it was\n");
-  EXPECT_EQ(e2e::dataset(t.out(), name), old);
+  EXPECT_EQ(support::dataset_files(t.out(), name), old);
   EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
                                                       name + ".4", name + ".ddf"}));
 
   std::filesystem::remove_all(base + ".3");
-  ASSERT_EQ(e2e::tarvex(t).status, 0);
-  const std::vector<std::string> made = e2e::dataset(t.out(), name);
+  ASSERT_EQ(support::tarvex(t).status, 0);
+  const std::vector<std::string> made = support::dataset_files(t.out(), name);
   run_options o;
   o.capture_dir = t.path;
-  if (e2e::run("chattr", {"+i", base + ".2"}, o).status != 0)
+  if (support::run("chattr", {"+i", base + ".2"}, o).status != 0)
     GTEST_SKIP() << "the file system keeps no immutable flag here";
-  const result i = e2e::tarvex(t);
-  e2e::run("chattr", {"-i", base + ".2"}, o);
+  const result i = support::tarvex(t);
+  support::run("chattr", {"-i", base + ".2"}, o);
   EXPECT_EQ(i.status, 1);
   EXPECT_EQ(i.err, times(0, 10) + "Error putting dataset " + base +
                        " in place: cannot keep a link to " + base +
                        ".2: Operation not permitted\n");
-  EXPECT_EQ(e2e::dataset(t.out(), name), made);
+  EXPECT_EQ(support::dataset_files(t.out(), name), made);
 }
 
 TEST(TarvexRun, EmptyFoldersWriteNothing) {
-  tmp_dir t;
-  const result r = e2e::tarvex(t);
+  run_dir t;
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -433,11 +429,11 @@ TEST(TarvexRun, EmptyFoldersWriteNothing) {
 // Both streams to one file keep the order of events: each message follows the
 // progress it belongs to.
 TEST(TarvexRun, StreamsKeepTheOrderOfEvents) {
-  tmp_dir t;
-  write_file(t.work() + name + ".csv", complete_csv() + line(3, 99) + line(9, 1));
+  run_dir t;
+  write_file(t.work() + name + ".csv", complete_csv() + csv_line(3, 99) + csv_line(9, 1));
   run_options o;
   o.merged = true;
-  const result r = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+  const result r = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
                        ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 12\n" +
@@ -448,17 +444,17 @@ TEST(TarvexRun, StreamsKeepTheOrderOfEvents) {
 }
 
 TEST(TarvexRun, ConvertsOneDayOf86400Lines) {
-  tmp_dir t;
+  run_dir t;
   std::string csv;
   csv.reserve(86400 * 56);
   raw grid(86400);
   for (int s = 0; s < 86400; ++s) {
     const double x = 20000 + (s % 4000) * 0.25;
-    csv += line(s, x, "\r\n");
+    csv += csv_line(s, x, support::test_date, "\r\n");
     grid[static_cast<std::size_t>(s)] = x;
   }
   write_file(t.work() + name + ".csv", csv);
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, converted(t, name, 86400, 86400));
   EXPECT_EQ(r.err, times(0, 86399));
@@ -480,9 +476,9 @@ TEST(TarvexExtract, ArchiveNamesAtLengthAndCaseBoundaries) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.archive);
-    tmp_dir t;
-    e2e::make_zip(t, r.archive, {{"f.csv", complete_csv()}});
-    const result res = e2e::tarvex(t);
+    run_dir t;
+    support::make_zip(t, r.archive, {{"f.csv", complete_csv()}});
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 0);
     if (r.csv.empty()) {
       EXPECT_EQ(res.out, "");
@@ -498,10 +494,10 @@ TEST(TarvexExtract, ArchiveNamesAtLengthAndCaseBoundaries) {
 }
 
 TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
-  tmp_dir t;
+  run_dir t;
   const std::string base = "QX 317 'a' \"b\" $(x) `y` ;&|*";
-  e2e::make_zip(t, base + ".zip", {{"f.csv", complete_csv()}});
-  const result r = e2e::tarvex(t);
+  support::make_zip(t, base + ".zip", {{"f.csv", complete_csv()}});
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(tool_lines(r.out),
             "Unziped CSV file -> " + t.work() + base + ".csv\n" + converted(t, base, 10, 10));
@@ -513,15 +509,15 @@ TEST(TarvexExtract, NameWithBlanksQuotesAndShellCharacters) {
 // unescaped, "day[1]" would extract day1's data under day[1]'s name, and "x*"
 // every matching archive. The folder part is no pattern.
 TEST(TarvexExtract, WildcardCharactersInNamesExtractOnlyTheirOwnArchive) {
-  tmp_dir t;
+  run_dir t;
   const std::vector<std::string> bases = {
       "QX317_day[1]_0000", "QX317_day1_0000",   "QX317_x*_0000000",  "QX317_x?_0000000",
       "QX317_xy_0000000",  "QX317_b\\x[1]_000", "QX317_e*\\_000000", "QX317_back\\slash"};
   for (const std::string& base : bases)
-    e2e::make_zip(t, base + ".zip", {{"f.csv", "# " + base + "\n" + complete_csv()}});
+    support::make_zip(t, base + ".zip", {{"f.csv", "# " + base + "\n" + complete_csv()}});
   const std::string in = t.path + "/in[1]*?/";
   std::filesystem::rename(t.in(), in);
-  const result r = e2e::tarvex(t, {in, t.work(), t.out()});
+  const result r = support::tarvex(t, {in, t.work(), t.out()});
   EXPECT_EQ(r.status, 0) << r.err;
   for (const std::string& base : bases) {
     SCOPED_TRACE(base);
@@ -537,11 +533,11 @@ TEST(TarvexExtract, MemberNotNamedFcsvEndsWithStatus1) {
   const row rows[] = {{"g.csv"}, {"sub/f.csv"}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.member);
-    tmp_dir t;
-    e2e::make_zip(t, name + ".zip", {{r.member, complete_csv()}});
+    run_dir t;
+    support::make_zip(t, name + ".zip", {{r.member, complete_csv()}});
     const std::string earlier = "QX317_20220125_0000.csv";  // not converted after the stop
     write_file(t.work() + earlier, complete_csv());
-    const result res = e2e::tarvex(t);
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out), "");
     EXPECT_EQ(res.err, "Error renaming CSV files: " + t.in() + name +
@@ -569,13 +565,13 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
-    e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+    run_dir t;
+    support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
     if (r.damaged) {
       const std::string zip = read_file(t.in() + name + ".zip");
       write_file(t.in() + name + ".zip", zip.substr(0, zip.size() / 2));
     }
-    if (r.stale) write_file(t.work() + "f.csv", line(0, 1) + line(1, 2));
+    if (r.stale) write_file(t.work() + "f.csv", csv_line(0, 1) + csv_line(1, 2));
     run_options o;
     if (r.fake != nullptr) {
       // An empty body: a PATH without any unzip.
@@ -583,7 +579,7 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
       std::filesystem::create_directories(bin);
       o.path_env = *r.fake ? bin + ":/usr/bin:/bin" : bin;
     }
-    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    const result res = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
     const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
     EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
@@ -597,10 +593,10 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
 
 // A stale f.csv is not taken for the content of the next archive, nor touched.
 TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
-  tmp_dir t;
-  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
-  write_file(t.work() + "f.csv", line(0, 1) + line(1, 2));
-  const result r = e2e::tarvex(t);
+  run_dir t;
+  support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  write_file(t.work() + "f.csv", csv_line(0, 1) + csv_line(1, 2));
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(tool_lines(r.out),
             "Unziped CSV file -> " + t.work() + name + ".csv\n" + converted(t, name, 10, 10));
@@ -609,10 +605,10 @@ TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
 }
 
 TEST(TarvexRun, CsvFromAnEarlierRunIsConvertedAgain) {
-  tmp_dir t;
+  run_dir t;
   write_file(t.work() + name + ".csv", complete_csv());
   write_file(t.out() + name + ".1", "old");
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, converted(t, name, 10, 10));
   std::vector<std::pair<int, double>> all;
@@ -622,14 +618,14 @@ TEST(TarvexRun, CsvFromAnEarlierRunIsConvertedAgain) {
 
 // Folder arguments that begin with '-' reach unzip as paths, never as options.
 TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
-  tmp_dir t;
+  run_dir t;
   for (const char* sub : {"-in", "-work", "-out"})
     std::filesystem::create_directory(t.path + "/" + sub);
-  e2e::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
   std::filesystem::rename(t.in() + name + ".zip", t.path + "/-in/" + name + ".zip");
   run_options o;
   o.cwd = t.path;
-  const result r = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
+  const result r = support::tarvex(t, {"-in", "-work", "-out"}, o);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, times(0, 9));
   const std::string out = tool_lines(r.out);
@@ -641,7 +637,7 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   const std::string bin =
       fake_program(t, "unzip", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 1\n");
   o.path_env = bin + ":/usr/bin:/bin";
-  const result f = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
+  const result f = support::tarvex(t, {"-in", "-work", "-out"}, o);
   EXPECT_EQ(f.status, 1);
   const std::string args = read_file(bin + "/args");
   const std::string first = "./-in/" + name + ".zip\n-d\n./-work/.tarvex-";

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tarvex/tarvex.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::uint64_t bits(double d) {
 struct csv_file {
   support::temp_dir folder{"tarvex-fast"};
   std::string path = folder / "t.csv";
-  explicit csv_file(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  explicit csv_file(const std::string& bytes) { support::write_file(path, bytes); }
 };
 
 // The sample table the slow way: the line list, spliter, stamp_count and

@@ -18,18 +18,26 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/recordings.h"
 
 namespace {
 
-using e2e::dataset;
-using e2e::exists;
-using e2e::names;
-using e2e::read_file;
-using e2e::result;
-using e2e::tmp_dir;
-using e2e::tool_lines;
-using e2e::write_file;
+using support::dataset_files;
+using support::exists;
+using support::names;
+using support::read_file;
+using support::result;
+using support::run_dir;
+using support::tool_lines;
+using support::write_file;
+
+// The date of a day of March 2022.
+std::string march(int day) {
+  return support::date_text(2022, 3, day);
+}
 
 // The CSV text of a generated day: lines every second from 00:00:00 for the
 // given number of seconds, values varying with day and second (and with the
@@ -37,33 +45,29 @@ using e2e::write_file;
 std::string day_csv(int day, int seconds, int version = 0) {
   std::string csv;
   csv.reserve(static_cast<std::size_t>(seconds) * 64);
-  char line[128];
   for (int s = 0; s < seconds; ++s) {
-    std::snprintf(line, sizeof line, "2022-03-%02d %02d:%02d:%02d,0,%.2f,%.2f,%.2f,%.1f\n", day,
-                  s / 3600, s / 60 % 60, s % 60, 20000 + day + version + (s % 977) * 0.25,
-                  1500 - (s % 311) * 0.5, 45000 + (s % 89) * 0.75, 20 + (s % 7) * 0.5);
-    csv += line;
+    csv += support::csv_line(s,
+                             {20000 + day + version + (s % 977) * 0.25, 1500 - (s % 311) * 0.5,
+                              45000 + (s % 89) * 0.75, 20 + (s % 7) * 0.5},
+                             march(day));
   }
   return csv;
 }
 
-// The archive name of a day: 19 bytes before ".zip".
-std::string archive_of(int day) {
-  char name[32];
-  std::snprintf(name, sizeof name, "QX317_202203%02d_0000.zip", day);
-  return name;
+std::string base_of(int day) {
+  return support::base_name(march(day));
 }
 
-std::string base_of(int day) {
-  const std::string a = archive_of(day);
-  return a.substr(0, a.size() - 4);
+// The archive name of a day: 19 bytes before ".zip".
+std::string archive_of(int day) {
+  return base_of(day) + ".zip";
 }
 
 // A run's folders with the archives of days 1..days in in/.
-struct days_dir : tmp_dir {
+struct days_dir : run_dir {
   days_dir(int days, int seconds, int version = 0) {
     for (int d = 1; d <= days; ++d)
-      e2e::make_zip(*this, archive_of(d), {{"f.csv", day_csv(d, seconds, version)}});
+      support::make_zip(*this, archive_of(d), {{"f.csv", day_csv(d, seconds, version)}});
   }
   std::vector<std::string> args(std::vector<std::string> options = {}) const {
     options.insert(options.end(), {in(), work(), out()});
@@ -75,10 +79,10 @@ struct days_dir : tmp_dir {
 std::map<std::string, std::vector<std::string>> clean_datasets(int days, int seconds,
                                                                int version = 0) {
   days_dir t(days, seconds, version);
-  const result r = e2e::tarvex(t, t.args());
+  const result r = support::tarvex(t, t.args());
   EXPECT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::vector<std::string>> sets;
-  for (int d = 1; d <= days; ++d) sets[base_of(d)] = dataset(t.out(), base_of(d));
+  for (int d = 1; d <= days; ++d) sets[base_of(d)] = dataset_files(t.out(), base_of(d));
   return sets;
 }
 
@@ -111,20 +115,20 @@ TEST(TarvexOperation, RunsStartedTogetherTakeTurnsAndLeaveCleanDatasets) {
   const auto reference = clean_datasets(days, seconds);
   days_dir t(days, seconds);
   // Old datasets that the runs rewrite, and a shared working folder.
-  ASSERT_EQ(e2e::tarvex(t, t.args()).status, 0);
+  ASSERT_EQ(support::tarvex(t, t.args()).status, 0);
   const int runs = 4;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    std::vector<e2e::started> started;
-    e2e::run_options o;
+    std::vector<support::started> started;
+    support::run_options o;
     o.capture_dir = t.path;
     for (int i = 0; i < runs; ++i)
-      started.push_back(e2e::start(
+      started.push_back(support::start(
           TARVEX_BIN,
           t.args(i % 2 ? std::vector<std::string>{"-j", "2"} : std::vector<std::string>{}), o));
     int done = 0;
-    for (const e2e::started& c : started) {
-      const result r = e2e::finish(c);
+    for (const support::started& c : started) {
+      const result r = support::finish(c);
       ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
       if (r.status == 0) {
         ++done;
@@ -134,11 +138,13 @@ TEST(TarvexOperation, RunsStartedTogetherTakeTurnsAndLeaveCleanDatasets) {
       }
     }
     EXPECT_GE(done, 1);
-    for (const auto& [base, files] : reference) EXPECT_EQ(dataset(t.out(), base), files) << base;
+    for (const auto& [base, files] : reference)
+      EXPECT_EQ(dataset_files(t.out(), base), files) << base;
   }
-  const result last = e2e::tarvex(t, t.args());
+  const result last = support::tarvex(t, t.args());
   EXPECT_EQ(last.status, 0);
-  for (const auto& [base, files] : reference) EXPECT_EQ(dataset(t.out(), base), files) << base;
+  for (const auto& [base, files] : reference)
+    EXPECT_EQ(dataset_files(t.out(), base), files) << base;
 }
 
 // A folder that another process has locked is left alone; the same folder as
@@ -151,7 +157,7 @@ TEST(TarvexOperation, FolderInUseStopsTheRunBeforeItTouchesAnything) {
     const int fd = open(locked.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    const result r = e2e::tarvex(t, t.args());
+    const result r = support::tarvex(t, t.args());
     close(fd);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -161,7 +167,7 @@ TEST(TarvexOperation, FolderInUseStopsTheRunBeforeItTouchesAnything) {
     EXPECT_TRUE(names(t.out()).empty());
   }
   days_dir t(1, 10);
-  const result r = e2e::tarvex(t, {t.in(), t.work(), t.work()});
+  const result r = support::tarvex(t, {t.in(), t.work(), t.work()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(exists(t.work() + base_of(1) + ".ddf"));
 }
@@ -180,7 +186,7 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
   for (int v = 0; v < 2; ++v) {
     std::filesystem::create_directory(versions[v]);
     for (int d = 1; d <= days; ++d) {
-      if (v == 1) e2e::make_zip(t, archive_of(d), {{"f.csv", day_csv(d, seconds, 1)}});
+      if (v == 1) support::make_zip(t, archive_of(d), {{"f.csv", day_csv(d, seconds, 1)}});
       std::filesystem::copy_file(t.in() + archive_of(d), versions[v] + archive_of(d));
     }
   }
@@ -192,7 +198,7 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
   };
   std::mt19937 random(317);
   const int signals[] = {SIGINT, SIGTERM, SIGKILL};
-  e2e::run_options o;
+  support::run_options o;
   o.capture_dir = t.path;
   for (int i = 0; i < 30; ++i) {
     SCOPED_TRACE(i);
@@ -201,13 +207,13 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
                                                           : std::vector<std::string>{};
     if (i % 5 == 0) std::filesystem::remove(t.out() + base_of(1 + i % days) + ".ddf");
     use(i / 2 % 2);
-    const e2e::started c = e2e::start(TARVEX_BIN, t.args(options), o);
+    const support::started c = support::start(TARVEX_BIN, t.args(options), o);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 300000));
     kill(c.pid, signals[random() % 3]);
-    e2e::finish(c);
+    support::finish(c);
     for (const auto& [base, files] : reference[0]) {
       if (!exists(t.out() + base + ".ddf")) continue;
-      const std::vector<std::string> found = dataset(t.out(), base);
+      const std::vector<std::string> found = dataset_files(t.out(), base);
       EXPECT_TRUE(found == files || found == reference[1].at(base)) << base;
     }
     for (const std::string& name : names(t.work())) {
@@ -218,9 +224,9 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
     }
   }
   use(0);
-  const result r = e2e::tarvex(t, t.args({"-u"}));
+  const result r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const auto& [base, files] : reference[0]) EXPECT_EQ(dataset(t.out(), base), files) << base;
+  for (const auto& [base, files] : reference[0]) EXPECT_EQ(dataset_files(t.out(), base), files) << base;
   for (const std::string& folder : {t.work(), t.out()}) {
     for (const std::string& name : names(folder)) EXPECT_FALSE(is_private(name)) << name;
   }
@@ -242,7 +248,7 @@ TEST(TarvexOperation, KeepGoingPastBrokenArchivesAndStrayCsv) {
     write_file(t.in() + archive_of(4), zip);
     const std::string stray = "notes_2023_about_the_day.csv";
     write_file(t.work() + stray, "a note, not data\n");
-    const result r = e2e::tarvex(
+    const result r = support::tarvex(
         t, t.args(keep_going ? std::vector<std::string>{"-k"} : std::vector<std::string>{}));
     EXPECT_EQ(r.status, 1);
     for (const std::string& name : names(t.work())) {
@@ -251,7 +257,8 @@ TEST(TarvexOperation, KeepGoingPastBrokenArchivesAndStrayCsv) {
     }
     EXPECT_FALSE(exists(t.work() + base_of(2) + ".csv"));
     if (!keep_going) continue;
-    for (int d : {1, 3, 5}) EXPECT_EQ(dataset(t.out(), base_of(d)), reference.at(base_of(d))) << d;
+    for (int d : {1, 3, 5})
+      EXPECT_EQ(dataset_files(t.out(), base_of(d)), reference.at(base_of(d))) << d;
     EXPECT_FALSE(exists(t.out() + base_of(2) + ".ddf"));
     const std::string failed = last_line(r.err);
     EXPECT_EQ(failed.rfind("Failed: ", 0), 0u) << failed;
@@ -265,23 +272,23 @@ TEST(TarvexOperation, KeepGoingPastBrokenArchivesAndStrayCsv) {
 TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
   const int days = 3, seconds = 600;
   days_dir t(days, seconds);
-  ASSERT_EQ(e2e::tarvex(t, t.args({"-u"})).status, 0);
+  ASSERT_EQ(support::tarvex(t, t.args({"-u"})).status, 0);
   const auto reference = clean_datasets(days, seconds);
 
   // Nothing new: nothing extracted or written.
   auto before = mtimes(t.out());
-  result r = e2e::tarvex(t, t.args({"-u"}));
+  result r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Up to date: 3 archives, 3 CSV files\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(mtimes(t.out()), before);
 
   // One new archive: only it.
-  e2e::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, seconds)}});
-  r = e2e::tarvex(t, t.args({"-u"}));
+  support::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, seconds)}});
+  r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(tool_lines(r.out), "Unziped CSV file -> " + t.work() + base_of(4) + ".csv\n" +
-                                   e2e::converted(t, base_of(4), seconds, seconds) +
+                                   support::converted(t, base_of(4), seconds, seconds) +
                                    "Up to date: 3 archives, 3 CSV files\n");
   for (int d = 1; d <= days; ++d)
     EXPECT_EQ(mtimes(t.out())[base_of(d) + ".ddf"], before[base_of(d) + ".ddf"]);
@@ -289,24 +296,24 @@ TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
   // A corrected archive under the same name (copied in later than its dataset).
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string corrected = day_csv(2, seconds / 2);
-  e2e::make_zip(t, archive_of(2), {{"f.csv", corrected}});
-  r = e2e::tarvex(t, t.args({"-u"}));
+  support::make_zip(t, archive_of(2), {{"f.csv", corrected}});
+  r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(t.work() + base_of(2) + ".csv"), corrected);
-  EXPECT_NE(dataset(t.out(), base_of(2)), reference.at(base_of(2)));
+  EXPECT_NE(dataset_files(t.out(), base_of(2)), reference.at(base_of(2)));
   EXPECT_EQ(tool_lines(r.out).find(base_of(1)), std::string::npos);
 
   // A removed header: converted again from the CSV file, no extraction.
   std::filesystem::remove(t.out() + base_of(1) + ".ddf");
-  r = e2e::tarvex(t, t.args({"-u"}));
+  r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dataset(t.out(), base_of(1)), reference.at(base_of(1)));
+  EXPECT_EQ(dataset_files(t.out(), base_of(1)), reference.at(base_of(1)));
 
   // A CSV file placed by hand.
   write_file(t.work() + "QX317_20220310_0000.csv", day_csv(10, seconds));
-  r = e2e::tarvex(t, t.args({"-u"}));
+  r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(tool_lines(r.out), e2e::converted(t, "QX317_20220310_0000", seconds, seconds) +
+  EXPECT_EQ(tool_lines(r.out), support::converted(t, "QX317_20220310_0000", seconds, seconds) +
                                    "Up to date: 4 archives, 4 CSV files\n");
 }
 
@@ -318,17 +325,17 @@ TEST(TarvexOperation, JobsMatchASequentialRunByteForByte) {
     days_dir seq(days, seconds), par(days, seconds);
     std::vector<std::string> options;
     if (failing) {
-      for (const tmp_dir* t :
-           {static_cast<const tmp_dir*>(&seq), static_cast<const tmp_dir*>(&par)})
+      for (const run_dir* t :
+           {static_cast<const run_dir*>(&seq), static_cast<const run_dir*>(&par)})
         write_file(t->in() + archive_of(3), "not a zip archive");
       options.push_back("-k");
     }
-    const result a = e2e::tarvex(seq, seq.args(options));
+    const result a = support::tarvex(seq, seq.args(options));
     options.insert(options.end(), {"-j", "3"});
-    const result b = e2e::tarvex(par, par.args(options));
+    const result b = support::tarvex(par, par.args(options));
     EXPECT_EQ(a.status, failing ? 1 : 0);
     EXPECT_EQ(b.status, a.status);
-    auto strip = [](std::string text, const tmp_dir& t) {
+    auto strip = [](std::string text, const run_dir& t) {
       for (std::size_t at; (at = text.find(t.path)) != std::string::npos;)
         text.replace(at, t.path.size(), "T");
       return text;
@@ -336,23 +343,23 @@ TEST(TarvexOperation, JobsMatchASequentialRunByteForByte) {
     EXPECT_EQ(strip(tool_lines(b.out), par), strip(tool_lines(a.out), seq));
     EXPECT_EQ(strip(b.err, par), strip(a.err, seq));
     for (int d = 1; d <= days; ++d)
-      EXPECT_EQ(dataset(par.out(), base_of(d)), dataset(seq.out(), base_of(d)));
+      EXPECT_EQ(dataset_files(par.out(), base_of(d)), dataset_files(seq.out(), base_of(d)));
   }
 }
 
 // --quiet: nothing but errors on standard error and one line on standard output.
 TEST(TarvexOperation, QuietWritesOneSummaryLine) {
   days_dir t(3, 600);
-  result r = e2e::tarvex(t, t.args({"-q"}));
+  result r = support::tarvex(t, t.args({"-q"}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Converted 3 of 3 CSV files: 3 of 3 archives extracted, 0 up to date\n");
   EXPECT_EQ(r.err, "");
-  e2e::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, 600)}});
-  r = e2e::tarvex(t, t.args({"-q", "-u"}));
+  support::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, 600)}});
+  r = support::tarvex(t, t.args({"-q", "-u"}));
   EXPECT_EQ(r.out, "Converted 1 of 4 CSV files: 1 of 4 archives extracted, 3 up to date\n");
   EXPECT_EQ(r.err, "");
   write_file(t.in() + archive_of(5), "not a zip archive");
-  r = e2e::tarvex(t, t.args({"-q", "-u", "-k"}));
+  r = support::tarvex(t, t.args({"-q", "-u", "-k"}));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "Converted 0 of 4 CSV files: 0 of 5 archives extracted, 4 up to date, 1 failed\n");
@@ -364,24 +371,24 @@ TEST(TarvexOperation, QuietWritesOneSummaryLine) {
 // is also in the working folder asks nothing.
 TEST(TarvexOperation, HelpVersionAndNoQuestions) {
   days_dir t(0, 0);
-  const result help = e2e::tarvex(t, {"--help"});
+  const result help = support::tarvex(t, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("tarvex, ver. 1.0.0 - ", 0), 0u);
   EXPECT_NE(help.out.find("In full: tarvex [OPTION]... INPUT WORK OUTPUT\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
-  const result version = e2e::tarvex(t, {"--version"});
+  const result version = support::tarvex(t, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tarvex, ver. 1.0.0", 0), 0u);
   for (const auto& args :
        {std::vector<std::string>{"-j"}, {"-j", "x", "a", "b", "c"}, {"-j", "-1", "a", "b", "c"}}) {
-    const result r = e2e::tarvex(t, args);
+    const result r = support::tarvex(t, args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Usage: tarvex"), std::string::npos);
   }
-  e2e::make_zip(t, archive_of(1), {{"f.csv", day_csv(1, 10)}, {"readme.txt", "new"}});
+  support::make_zip(t, archive_of(1), {{"f.csv", day_csv(1, 10)}, {"readme.txt", "new"}});
   write_file(t.work() + "readme.txt", "old");
-  const result r = e2e::tarvex(t, t.args());
+  const result r = support::tarvex(t, t.args());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(t.work() + "readme.txt"), "old");
 }

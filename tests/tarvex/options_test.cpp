@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cmdline/version.h"
-#include "tests/support/e2e.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(ParseCommandLine, UsageErrorTexts) {
 // The usage, byte for byte as it was before the option table made its option
 // lines (the version aside).
 TEST(ParseCommandLine, UsageText) {
-  std::string want = e2e::read_file(TARVEX_TEST_DIR "/golden/usage.txt");
+  std::string want = support::read_file(TARVEX_TEST_DIR "/golden/usage.txt");
   const std::string placeholder = "VERSION";
   want.replace(want.find(placeholder), placeholder.size(), cmdline::version);
   EXPECT_EQ(tarvex::usage(), want);

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
-using e2e::result;
-using e2e::tmp_dir;
+using support::result;
+using support::run_dir;
 
 const std::string examples = TARVEX_TEST_DIR "/../../examples/";
 const std::vector<std::string> good = {"QX317_20220126_complete.zip", "QX317_20220127_gaps.zip",
@@ -20,10 +22,10 @@ const std::vector<std::string> good = {"QX317_20220126_complete.zip", "QX317_202
 const std::string broken = "QX317_20220129_broken.zip";
 
 // A run's folders: the example archives and a broken one in in/.
-struct examples_dir : tmp_dir {
+struct examples_dir : run_dir {
   examples_dir() {
     for (const std::string& a : good) std::filesystem::copy_file(examples + a, in() + a);
-    e2e::write_file(in() + broken, "not a zip archive");
+    support::write_file(in() + broken, "not a zip archive");
   }
   std::vector<std::string> args(std::vector<std::string> options) const {
     options.insert(options.end(), {in(), work(), out()});
@@ -33,7 +35,7 @@ struct examples_dir : tmp_dir {
 
 // The text with the test's folder as "T" and the random part of private
 // folder names as "XXXXXX", so that two runs compare.
-std::string fixed(std::string text, const tmp_dir& t) {
+std::string fixed(std::string text, const run_dir& t) {
   for (std::size_t at; (at = text.find(t.path)) != std::string::npos;)
     text.replace(at, t.path.size(), "T");
   const std::string private_folder = "/.tarvex-";
@@ -65,7 +67,7 @@ bool interleaves(const std::string& all, const std::string& out, const std::stri
 
 TEST(TarvexOutput, BothStreamsInOneFileKeepTheOrderOfEvents) {
   examples_dir apart;
-  const result sep = e2e::tarvex(apart, apart.args({"-k"}));
+  const result sep = support::tarvex(apart, apart.args({"-k"}));
   ASSERT_EQ(sep.status, 1);
   const std::string out = fixed(sep.out, apart), err = fixed(sep.err, apart);
   // The broken archive's standard error, up to tarvex's own line on it.
@@ -74,9 +76,9 @@ TEST(TarvexOutput, BothStreamsInOneFileKeepTheOrderOfEvents) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     examples_dir t;
-    e2e::run_options o;
+    support::run_options o;
     o.merged = true;
-    const result r = e2e::tarvex(t, t.args({"-k", "--jobs", jobs}), o);
+    const result r = support::tarvex(t, t.args({"-k", "--jobs", jobs}), o);
     EXPECT_EQ(r.status, 1);
     const std::string all = fixed(r.out, t);
     EXPECT_TRUE(interleaves(all, out, err)) << all;
@@ -87,19 +89,19 @@ TEST(TarvexOutput, BothStreamsInOneFileKeepTheOrderOfEvents) {
 
 TEST(TarvexOutput, AFullStandardOutputChangesNothingElse) {
   examples_dir apart;
-  const result sep = e2e::tarvex(apart, apart.args({"-k"}));
+  const result sep = support::tarvex(apart, apart.args({"-k"}));
   examples_dir t;
-  e2e::run_options o;
+  support::run_options o;
   o.capture_dir = t.path;
   std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >/dev/full", TARVEX_BIN};
   for (const std::string& a : t.args({"-k"})) args.push_back(a);
-  const result r = e2e::run("sh", args, o);
+  const result r = support::run("sh", args, o);
   EXPECT_EQ(r.status, sep.status);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(fixed(r.err, t), fixed(sep.err, apart));
   for (const std::string& a : good) {
     const std::string base = a.substr(0, a.size() - 4);
-    EXPECT_EQ(e2e::dataset(t.out(), base), e2e::dataset(apart.out(), base)) << base;
+    EXPECT_EQ(support::dataset_files(t.out(), base), support::dataset_files(apart.out(), base)) << base;
   }
 }
 

@@ -5,8 +5,6 @@
 // the limits of double and single precision). Every run must end with its
 // defined status and messages, write exactly the expected bytes and leave
 // every dataset finished before a failure as a clean run writes it.
-#include "tests/tarvex/robustness.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,46 +14,35 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/recordings.h"
 
 namespace {
 
-using e2e::exists;
-using e2e::f4;
-using e2e::factor;
-using e2e::marker;
-using e2e::names;
-using e2e::read_file;
-using e2e::result;
-using e2e::times;
-using e2e::tmp_dir;
-using e2e::tool_lines;
-using e2e::write_file;
-
-// A time stamp of 26.01.2022 at second s after 00:00:00.
-std::string stamp(int s) {
-  char text[32];
-  std::snprintf(text, sizeof text, "2022-01-26 %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return text;
-}
-
-// A data line of second s with the values x, x + 1, x + 2, x + 3 (exact in binary).
-std::string line(int s, double x) {
-  char text[128];
-  std::snprintf(text, sizeof text, ",0,%.10g,%.10g,%.10g,%.10g\n", x, x + 1, x + 2, x + 3);
-  return stamp(s) + text;
-}
+using support::csv_line;
+using support::exists;
+using support::f4;
+using support::factor;
+using support::marker;
+using support::names;
+using support::read_file;
+using support::result;
+using support::run_dir;
+using support::stamp;
+using support::times;
+using support::tool_lines;
+using support::write_file;
 
 // Ten lines, seconds 0 to 9, values from x0 on in steps of 0.25.
 std::string ten_lines(double x0) {
-  std::string csv;
-  for (int s = 0; s < 10; ++s) csv += line(s, x0 + s * 0.25);
-  return csv;
+  return support::ramp_lines(0, 9, support::test_date, x0);
 }
 
 // Standard output of a successful conversion of work/<file>.
-std::string converted_file(const tmp_dir& t, const std::string& file, long samples, long n) {
-  return e2e::converted(t, file.substr(0, file.size() - 4), samples, n);
+std::string converted_file(const run_dir& t, const std::string& file, long samples, long n) {
+  return support::converted(t, file.substr(0, file.size() - 4), samples, n);
 }
 
 std::string base_of(const std::string& file) {
@@ -64,25 +51,25 @@ std::string base_of(const std::string& file) {
 
 // The dataset files of a clean run that converts work/<file> holding csv alone.
 std::vector<std::string> clean_run(const std::string& file, const std::string& csv) {
-  tmp_dir t;
+  run_dir t;
   write_file(t.work() + file, csv);
-  const result r = e2e::tarvex(t);
+  const result r = support::tarvex(t);
   if (r.status != 0) ADD_FAILURE() << "clean run of " << file << " failed: " << r.err;
-  return rob::dataset_files(t.out(), base_of(file));
+  return support::dataset_files(t.out(), base_of(file));
 }
 
 struct two_files {
   std::string first, second;  // names in the folder, in listing order
 };
 
-// Makes two entries of a folder, named QX317_20220125_NNNN<ending> by good
-// and QX317_20220126_NNNN<ending> by other (each gets the full path), so that
-// the program's listing of the folder (list) gives the good one first. Listing
-// order depends on the file system (name hashes, creation order), so names and
-// creation order are varied until the listing puts them right.
-template <class List, class Good, class Other>
-two_files arrange(const std::string& folder, const char* ending, List list, Good good,
-                  Other other) {
+// Makes two entries of an empty folder, named QX317_20220125_NNNN<ending> by
+// good and QX317_20220126_NNNN<ending> by other (each gets the full path), so
+// that the system lists the good one first: the program takes both, in the
+// system's listing order. That order depends on the file system (name hashes,
+// creation order), so names and creation order are varied until the listing
+// puts them right.
+template <class Good, class Other>
+two_files arrange(const std::string& folder, const char* ending, Good good, Other other) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     char a[64], b[64];
     std::snprintf(a, sizeof a, "QX317_20220125_%04d%s", attempt, ending);
@@ -94,7 +81,7 @@ two_files arrange(const std::string& folder, const char* ending, List list, Good
       other(folder + b);
       good(folder + a);
     }
-    if (list(folder) == std::vector<std::string>{a, b}) return {a, b};
+    if (support::listing_order(folder) == std::vector<std::string>{a, b}) return {a, b};
     std::filesystem::remove_all(folder + a);
     std::filesystem::remove_all(folder + b);
   }
@@ -129,13 +116,12 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
   };
   const std::string first_csv = ten_lines(10);
   std::string second_csv;
-  for (int i = 0; i < 1000; ++i) second_csv += line(i, 30);
+  for (int i = 0; i < 1000; ++i) second_csv += csv_line(i, 30);
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     const two_files f = arrange(
-        t.work(), ".csv", rob::csv_listing,
-        [&](const std::string& path) { write_file(path, first_csv); },
+        t.work(), ".csv", [&](const std::string& path) { write_file(path, first_csv); },
         [&](const std::string& path) {
           if (r.second == link) {
             if (symlink((t.path + "/nowhere").c_str(), path.c_str()) != 0)
@@ -147,9 +133,9 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
           }
         });
     const std::string second_base = t.out() + base_of(f.second);
-    e2e::run_options o;
+    support::run_options o;
     o.file_size_limit = 1000;  // above a header and the captured output
-    const result res = e2e::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    const result res = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
 
     const std::string out = converted_file(t, f.first, 10, 10);
@@ -160,8 +146,8 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     const std::string path = r.second == long_file ? second_base : t.work() + f.second;
     EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 999)) + fill(r.err, path));
 
-    EXPECT_EQ(rob::dataset_files(t.out(), base_of(f.first)), clean_run(f.first, first_csv));
-    EXPECT_EQ(rob::dataset_files(t.out(), base_of(f.second)),
+    EXPECT_EQ(support::dataset_files(t.out(), base_of(f.first)), clean_run(f.first, first_csv));
+    EXPECT_EQ(support::dataset_files(t.out(), base_of(f.second)),
               std::vector<std::string>(5, "<missing>"));
   }
 }
@@ -188,14 +174,14 @@ TEST(TarvexFault, FolderArgumentsThatAreNoFolders) {
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.which) + " " + std::to_string(r.what));
-    tmp_dir t;
-    e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
+    run_dir t;
+    support::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
     write_file(t.work() + "QX317_20220125_0000.csv", ten_lines(2));
     const std::string wrong = t.path + "/wrong";
     if (r.what == regular_file) write_file(wrong, "not a folder\n");
     std::vector<std::string> args = {t.in(), t.work(), t.out()};
     args[r.which] = wrong;
-    const result res = e2e::tarvex(t, args);
+    const result res = support::tarvex(t, args);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "");
     EXPECT_EQ(res.err, fill(r.err, wrong + "/"));
@@ -223,10 +209,10 @@ TEST(TarvexFault, FoldersWithoutPermission) {
   const uid_t nobody = 65534;
   for (const row& r : rows) {
     SCOPED_TRACE(r.role);
-    tmp_dir t;
+    run_dir t;
     const std::string name = "QX317_20220126_0000";
-    e2e::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
-    e2e::run_options o;
+    support::make_zip(t, name + ".zip", {{"f.csv", ten_lines(1)}});
+    support::run_options o;
     if (geteuid() == 0) {
       o.run_as = nobody;
       for (const std::string& p : {t.path, t.in(), t.work(), t.out()}) chmod(p.c_str(), 0777);
@@ -234,7 +220,7 @@ TEST(TarvexFault, FoldersWithoutPermission) {
     }
     const std::vector<std::string> args = {t.in(), t.work(), t.out()};
     chmod(args[r.which].c_str(), r.mode);
-    const result res = e2e::tarvex(t, args, o);
+    const result res = support::tarvex(t, args, o);
     chmod(args[r.which].c_str(), 0755);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "");
@@ -260,18 +246,18 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     const std::string good_csv = ten_lines(1);
     const std::string in = t.in();
     // make_zip takes a name in the input folder.
     auto name_in = [&](const std::string& path) { return path.substr(in.size()); };
     const two_files f = arrange(
-        in, ".zip", rob::zip_listing,
+        in, ".zip",
         [&](const std::string& path) {
-          e2e::make_zip(t, name_in(path), {{"f.csv", good_csv}});
+          support::make_zip(t, name_in(path), {{"f.csv", good_csv}});
         },
         [&](const std::string& path) {
-          e2e::make_zip(t, name_in(path), {{r.damaged ? "f.csv" : "g.csv", ten_lines(2)}});
+          support::make_zip(t, name_in(path), {{r.damaged ? "f.csv" : "g.csv", ten_lines(2)}});
           if (r.damaged) {
             const std::string zip = read_file(path);
             write_file(path, zip.substr(0, zip.size() / 2));
@@ -279,7 +265,7 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
         });
     const std::string good = f.first, bad = f.second;
     const std::string good_base = good.substr(0, good.size() - 4);
-    const result res = e2e::tarvex(t);
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out), "Unziped CSV file -> " + t.work() + good_base + ".csv\n");
     const std::string err = fill(r.err, t.in() + bad);
@@ -313,7 +299,7 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     const std::string leaf = std::filesystem::path(t.path).filename().string();
     auto expand = [&](std::string text) {
       for (std::size_t at; (at = text.find("%t")) != std::string::npos;)
@@ -322,16 +308,16 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
       return text;
     };
     const std::string member = expand(r.member), target = expand(r.target);
-    std::vector<rob::member> members;
+    std::vector<support::member> members;
     if (!r.link.empty()) members.push_back({"d", expand(r.link), 0120777u});
     members.push_back({member, ten_lines(1)});
-    write_file(t.in() + name + ".zip", rob::zip_bytes(members));
-    const result res = e2e::tarvex(t);
+    write_file(t.in() + name + ".zip", support::zip_bytes(members));
+    const result res = support::tarvex(t);
     if (!r.escapes) {
       EXPECT_EQ(res.status, 0);
       EXPECT_EQ(tool_lines(res.out), "Unziped CSV file -> " + t.work() + name + ".csv\n" +
                                          converted_file(t, name + ".csv", 10, 10));
-      EXPECT_EQ(rob::dataset_files(t.out(), name), clean_run(name + ".csv", ten_lines(1)));
+      EXPECT_EQ(support::dataset_files(t.out(), name), clean_run(name + ".csv", ten_lines(1)));
       continue;
     }
     EXPECT_EQ(res.status, 1);
@@ -352,7 +338,7 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
 TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
   struct row {
     const char* what;
-    std::vector<rob::member> members;
+    std::vector<support::member> members;
   };
   const row rows[] = {
       {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}},
@@ -362,10 +348,10 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     write_file(t.in() + "other.csv", ten_lines(1));
-    write_file(t.in() + name + ".zip", rob::zip_bytes(r.members));
-    const result res = e2e::tarvex(t);
+    write_file(t.in() + name + ".zip", support::zip_bytes(r.members));
+    const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
     EXPECT_EQ(res.err, "Error: f.csv from " + t.in() + name + ".zip is not a regular file\n");
@@ -377,9 +363,22 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
 const std::string day = "QX317_20220126_0000.csv";  // the CSV file of the content tests
 
 // Runs the conversion of work/<day> holding csv alone.
-result convert_alone(const tmp_dir& t, const std::string& csv) {
+result convert_alone(const run_dir& t, const std::string& csv) {
   write_file(t.work() + day, csv);
-  return e2e::tarvex(t);
+  return support::tarvex(t);
+}
+
+// Converts work/<day> holding csv alone: the run succeeds with samples CSV
+// samples on a grid of n seconds from 00:00:00. The data files 1 to 4 it wrote.
+std::vector<std::string> converted_channels(const run_dir& t, const std::string& csv, long samples,
+                                            int n) {
+  const result res = convert_alone(t, csv);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.out, converted_file(t, day, samples, n));
+  EXPECT_EQ(res.err, times(0, n - 1));
+  const std::string base = t.out() + base_of(day);
+  return {read_file(base + ".1"), read_file(base + ".2"), read_file(base + ".3"),
+          read_file(base + ".4")};
 }
 
 std::string f4_bytes(const char* four) {
@@ -422,7 +421,7 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
       {"-9.9999996802856925e37", marker(),       f4_bytes("\x99\x76\x96\xfe")},
   };
   // clang-format on
-  tmp_dir t;
+  run_dir t;
   std::string csv, x, y, z, tt;
   int s = 0;
   for (const row& r : rows) {
@@ -432,13 +431,7 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
     z += f4(2 * factor[2]);
     tt += r.t;
   }
-  const result res = convert_alone(t, csv);
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted_file(t, day, s, s));
-  EXPECT_EQ(res.err, times(0, s - 1));
-  const std::string base = t.out() + base_of(day);
-  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
-                              read_file(base + ".3"), read_file(base + ".4")};
+  const std::vector<std::string> got = converted_channels(t, csv, s, s);
   ASSERT_EQ(got[0].size(), x.size());
   ASSERT_EQ(got[3].size(), tt.size());
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -501,9 +494,9 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
   // clang-format on
   // Line 0 and the last line hold the window; row i is the line of second i + 1,
   // and a megabyte line without commas stands between the rows.
-  tmp_dir t;
+  run_dir t;
   const int n = static_cast<int>(std::size(rows)) + 2;
-  std::string csv = line(0, 100);
+  std::string csv = csv_line(0, 100);
   const long samples = static_cast<long>(std::size(rows)) + 2;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const row& r = rows[i];
@@ -512,14 +505,8 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     csv += field0 + "," + r.status + "," + r.x + ",1,2,3" + r.tail + "\n";
     if (i == 3) csv += mib + "\n";
   }
-  csv += line(n - 1, 200);
-  const result res = convert_alone(t, csv);
-  EXPECT_EQ(res.status, 0);
-  EXPECT_EQ(res.out, converted_file(t, day, samples, n));
-  EXPECT_EQ(res.err, times(0, n - 1));
-  const std::string base = t.out() + base_of(day);
-  const std::string got[4] = {read_file(base + ".1"), read_file(base + ".2"),
-                              read_file(base + ".3"), read_file(base + ".4")};
+  csv += csv_line(n - 1, 200);
+  const std::vector<std::string> got = converted_channels(t, csv, samples, n);
   for (int k = 0; k < 4; ++k) {
     ASSERT_EQ(got[k].size(), 4u * static_cast<std::size_t>(n));
     EXPECT_EQ(got[k].substr(0, 4), f4((100 + k) * factor[k]));
@@ -539,7 +526,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
 // 31 February counts on into March; a first line without a date and a last
 // line with a short stamp leave the window to the first and last readable times.
 TEST(TarvexHostile, DayBeyondTheMonthCountsOnIntoTheNextMonth) {
-  tmp_dir t;
+  run_dir t;
   const std::string csv =
       "9999-99-99 00:00:00,0,9,9,9,9\n"
       "2023-03-02 23:59:59,0,1,1,1,1\n"
@@ -577,7 +564,7 @@ TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     const result res = convert_alone(t, r.csv);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "0% ..........\nReading: " + t.work() + day +

@@ -12,39 +12,26 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/e2e.h"
+#include "tests/support/dataset.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+#include "tests/support/recordings.h"
 
 namespace {
 
-using e2e::dataset;
-using e2e::exists;
-using e2e::names;
-using e2e::read_file;
-using e2e::result;
-using e2e::tmp_dir;
-using e2e::tool_lines;
-using e2e::write_file;
+using support::dataset_files;
+using support::exists;
+using support::names;
+using support::ramp;
+using support::ramp_lines;
+using support::read_file;
+using support::result;
+using support::run_dir;
+using support::tool_lines;
+using support::write_file;
 
 const std::string day26 = "QX317_20220126_0000";
 const std::string day27 = "QX317_20220127_0000";
-
-// The value of X at second s of a test file; Y, Z and T are X + 1, + 2, + 3.
-// All exact in binary.
-double x_at(int s) {
-  return 10 + s * 0.25;
-}
-
-// The CSV text of seconds first..last of a day ("2022-01-26"), values x_at(s) + k.
-std::string csv_lines(const char* date, int first, int last) {
-  std::string csv;
-  char text[128];
-  for (int s = first; s <= last; ++s) {
-    std::snprintf(text, sizeof text, "%s %02d:%02d:%02d,0,%.10g,%.10g,%.10g,%.10g\n", date,
-                  s / 3600, s / 60 % 60, s % 60, x_at(s), x_at(s) + 1, x_at(s) + 2, x_at(s) + 3);
-    csv += text;
-  }
-  return csv;
-}
 
 // The factors of X, Y and Z as a station file or the compiled table gives them.
 struct factors {
@@ -52,14 +39,15 @@ struct factors {
 };
 const factors compiled = {50.19f, 51.36f, 56.53f};
 
-// The bytes of channel k (0..3) of a grid of seconds 0..count-1 whose factors
-// are before[k] up to second change and after[k] from it on.
+// The bytes of channel k (0..3) of the lines ramp_lines(0, count - 1) (X is
+// ramp(s), Y, Z and T are X + 1, + 2, + 3) whose factors are before[k] up to
+// second change and after[k] from it on.
 std::string channel(int k, int count, const factors& before, int change, const factors& after) {
   std::string bytes;
   for (int s = 0; s < count; ++s) {
     const factors& f = s < change ? before : after;
     const float factor[4] = {f.x, f.y, f.z, 1.0f};
-    bytes += e2e::f4((x_at(s) + k) * static_cast<double>(factor[k]));
+    bytes += support::f4((ramp(s) + k) * static_cast<double>(factor[k]));
   }
   return bytes;
 }
@@ -90,14 +78,14 @@ void expect_header(const std::string& header, const texts& want) {
 }
 
 // The path of a station file written into the test's folder.
-std::string station_file(const tmp_dir& t, const std::string& text,
+std::string station_file(const run_dir& t, const std::string& text,
                          const std::string& name = "station.toml") {
   const std::string path = t.path + "/" + name;
   write_file(path, text);
   return path;
 }
 
-std::vector<std::string> folders(const tmp_dir& t, std::vector<std::string> options) {
+std::vector<std::string> folders(const run_dir& t, std::vector<std::string> options) {
   options.insert(options.end(), {t.in(), t.work(), t.out()});
   return options;
 }
@@ -106,7 +94,7 @@ std::vector<std::string> folders(const tmp_dir& t, std::vector<std::string> opti
 std::map<std::string, std::pair<std::string, long long>> snapshot(const std::string& folder) {
   std::map<std::string, std::pair<std::string, long long>> files;
   for (const std::string& name : names(folder))
-    files[name] = {read_file(folder + name), e2e::mtime_ns(folder + name)};
+    files[name] = {read_file(folder + name), support::mtime_ns(folder + name)};
   return files;
 }
 
@@ -121,10 +109,10 @@ TEST(TarvexStation, FilesGiveTheirHeaderTextsAndFactors) {
     factors after;          // the factors from second change on
     bool same_as_compiled;  // the dataset is byte for byte that of a run without --config
   };
-  const std::string seconds = csv_lines("2022-01-26", 0, 9);
+  const std::string seconds = ramp_lines(0, 9, "2022-01-26");
   std::string shuffled;  // the same seconds, first 0 and last 9, the others out of order
   for (const int second : {0, 6, 2, 8, 4, 5, 3, 7, 1, 9})
-    shuffled += csv_lines("2022-01-26", second, second);
+    shuffled += ramp_lines(second, second, "2022-01-26");
   const std::string period_2022 =
       "[[calibration]]\nfrom = 2022-01-01T00:00:00Z\n"
       "X = 50.19\nY = 51.36\nZ = 56.53\n";
@@ -186,17 +174,17 @@ TEST(TarvexStation, FilesGiveTheirHeaderTextsAndFactors) {
        {0.1f, 0.2f, 0.3f}, 10, {0.1f, 0.2f, 0.3f}, false},
   };
   // clang-format on
-  tmp_dir plain;
+  run_dir plain;
   write_file(plain.work() + day26 + ".csv", seconds);
-  ASSERT_EQ(e2e::tarvex(plain).status, 0);
-  const std::vector<std::string> compiled_dataset = dataset(plain.out(), day26);
+  ASSERT_EQ(support::tarvex(plain).status, 0);
+  const std::vector<std::string> compiled_dataset = dataset_files(plain.out(), day26);
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    tmp_dir t;
+    run_dir t;
     write_file(t.work() + day26 + ".csv", r.csv);
-    const result got = e2e::tarvex(t, folders(t, {"--config", station_file(t, r.toml)}));
+    const result got = support::tarvex(t, folders(t, {"--config", station_file(t, r.toml)}));
     ASSERT_EQ(got.status, 0) << got.err;
-    const std::vector<std::string> files = dataset(t.out(), day26);
+    const std::vector<std::string> files = dataset_files(t.out(), day26);
     expect_header(files[0], r.header);
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE("channel " + std::to_string(k + 1));
@@ -232,10 +220,10 @@ TEST(TarvexStation, FaultyFileTouchesNothing) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.faults[0]);
-    tmp_dir t;
-    e2e::make_zip(t, day27 + ".zip", {{"f.csv", csv_lines("2022-01-27", 0, 9)}});
-    write_file(t.work() + day26 + ".csv", csv_lines("2022-01-26", 0, 9));
-    ASSERT_EQ(e2e::tarvex(t, folders(t, {})).status, 0);
+    run_dir t;
+    support::make_zip(t, day27 + ".zip", {{"f.csv", ramp_lines(0, 9, "2022-01-27")}});
+    write_file(t.work() + day26 + ".csv", ramp_lines(0, 9, "2022-01-26"));
+    ASSERT_EQ(support::tarvex(t, folders(t, {})).status, 0);
     std::filesystem::remove(t.out() + day26 + ".ddf");                // to be made again
     std::filesystem::create_directory(t.out() + ".tarvex-leftover");  // to be removed
     const auto in = snapshot(t.in()), work = snapshot(t.work()), out = snapshot(t.out());
@@ -243,7 +231,7 @@ TEST(TarvexStation, FaultyFileTouchesNothing) {
     if (r.toml != nullptr) write_file(file, r.toml);
     for (const std::vector<std::string>& args :
          {folders(t, {"--config", file}), folders(t, {"-u", "-k", "--config=" + file})}) {
-      const result got = e2e::tarvex(t, args);
+      const result got = support::tarvex(t, args);
       EXPECT_EQ(got.status, 2);
       EXPECT_EQ(got.out, "");
       std::string want;
@@ -259,7 +247,7 @@ TEST(TarvexStation, FaultyFileTouchesNothing) {
       EXPECT_EQ(snapshot(t.out()), out);
     }
     // The file comes first: folders that are not there are not even looked at.
-    const result got = e2e::tarvex(t, {"--config", file, t.path + "/no", t.work(), t.out()});
+    const result got = support::tarvex(t, {"--config", file, t.path + "/no", t.work(), t.out()});
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.err.rfind(file + ":", 0), 0u) << got.err;
   }
@@ -268,22 +256,22 @@ TEST(TarvexStation, FaultyFileTouchesNothing) {
 // A sample before the first calibration period has no factors: its file fails
 // like any other (status 1, named), and with -k the others are converted.
 TEST(TarvexStation, SampleBeforeTheFirstPeriodFailsItsFile) {
-  tmp_dir t;
+  run_dir t;
   // The grid of 26.01.2022 starts one second before the first period.
   const std::string toml =
       "[[calibration]]\nfrom = 2022-01-26T00:00:01Z\nX = 50.19\nY = 51.36\nZ = 56.53\n";
-  write_file(t.work() + day26 + ".csv", csv_lines("2022-01-26", 0, 9));
-  write_file(t.work() + day27 + ".csv", csv_lines("2022-01-27", 0, 9));
+  write_file(t.work() + day26 + ".csv", ramp_lines(0, 9, "2022-01-26"));
+  write_file(t.work() + day27 + ".csv", ramp_lines(0, 9, "2022-01-27"));
   const std::string file = station_file(t, toml);
   const std::string message = "QX-317 csv file " + t.work() + day26 +
                               ".csv has a sample before the first calibration period (from "
                               "2022-01-26T00:00:01Z): 2022-01-26T00:00:00Z\n";
-  result got = e2e::tarvex(t, folders(t, {"--config", file}));
+  result got = support::tarvex(t, folders(t, {"--config", file}));
   EXPECT_EQ(got.status, 1);
   EXPECT_NE(got.err.find(message), std::string::npos) << got.err;
   EXPECT_FALSE(exists(t.out() + day26 + ".ddf"));
 
-  got = e2e::tarvex(t, folders(t, {"-k", "--config", file}));
+  got = support::tarvex(t, folders(t, {"-k", "--config", file}));
   EXPECT_EQ(got.status, 1);
   EXPECT_NE(got.err.find(message), std::string::npos) << got.err;
   EXPECT_EQ(got.err.substr(got.err.rfind("Failed: ")), "Failed: " + t.work() + day26 + ".csv\n");
@@ -292,29 +280,25 @@ TEST(TarvexStation, SampleBeforeTheFirstPeriodFailsItsFile) {
   EXPECT_EQ(read_file(t.out() + day27 + ".1"), channel(0, 10, compiled, 10, compiled));
 
   // Lines whose time does not read are no samples: they do not count as earlier.
-  write_file(t.work() + day26 + ".csv", "Time,Status,X,Y,Z,T\n" + csv_lines("2022-01-26", 1, 9));
-  got = e2e::tarvex(t, folders(t, {"--config", file}));
+  write_file(t.work() + day26 + ".csv", "Time,Status,X,Y,Z,T\n" + ramp_lines(1, 9, "2022-01-26"));
+  got = support::tarvex(t, folders(t, {"--config", file}));
   EXPECT_EQ(got.status, 0) << got.err;
 }
 
 // The CSV text of day d of March 2022: one line a second for 60 seconds.
 std::string march_day(int d) {
-  char date[16];
-  std::snprintf(date, sizeof date, "2022-03-%02d", d);
-  return csv_lines(date, 0, 59);
+  return ramp_lines(0, 59, support::date_text(2022, 3, d));
 }
 
 std::string march_base(int d) {
-  char name[32];
-  std::snprintf(name, sizeof name, "QX317_202203%02d_0000", d);
-  return name;
+  return support::base_name(support::date_text(2022, 3, d));
 }
 
 // The modification times of the files of a dataset.
 std::vector<long long> dataset_mtimes(const std::string& out, const std::string& base) {
   std::vector<long long> times;
   for (const char* ext : {".ddf", ".1", ".2", ".3", ".4"})
-    times.push_back(e2e::mtime_ns(out + base + ext));
+    times.push_back(support::mtime_ns(out + base + ext));
   return times;
 }
 
@@ -322,13 +306,13 @@ std::vector<long long> dataset_mtimes(const std::string& out, const std::string&
 // factors or station values differ from what their datasets record.
 TEST(TarvexStation, UpdateRedoesTheDaysAChangedFileTouches) {
   const int days = 5;
-  tmp_dir t;
+  run_dir t;
   for (int d = 1; d <= days; ++d)
-    e2e::make_zip(t, march_base(d) + ".zip", {{"f.csv", march_day(d)}});
+    support::make_zip(t, march_base(d) + ".zip", {{"f.csv", march_day(d)}});
   const std::string first_period =
       "[[calibration]]\nfrom = 2022-03-01\nX = 50.19\nY = 51.36\nZ = 56.53\n";
   const std::string file = station_file(t, first_period);
-  ASSERT_EQ(e2e::tarvex(t, folders(t, {"-u", "--config", file})).status, 0);
+  ASSERT_EQ(support::tarvex(t, folders(t, {"-u", "--config", file})).status, 0);
 
   // The days converted by a run, in the order of its output.
   const auto converted_days = [&](const result& r) {
@@ -371,7 +355,7 @@ TEST(TarvexStation, UpdateRedoesTheDaysAChangedFileTouches) {
     for (int d = 1; d <= days; ++d) before.push_back(dataset_mtimes(t.out(), march_base(d)));
     std::vector<std::string> options = {"-u"};
     if (!s.toml.empty()) options.insert(options.end(), {"--config", station_file(t, s.toml)});
-    const result got = e2e::tarvex(t, folders(t, options));
+    const result got = support::tarvex(t, folders(t, options));
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(tool_lines(got.out).find("Unziped"), std::string::npos) << "nothing extracted";
     EXPECT_EQ(converted_days(got), s.redone);
@@ -402,9 +386,9 @@ TEST(TarvexStation, UpdateRedoesTheDaysAChangedFileTouches) {
   const std::string in2 = t.path + "/in2/", out2 = t.path + "/out2/";
   std::filesystem::create_directory(in2);
   std::filesystem::create_directory(out2);
-  ASSERT_EQ(e2e::tarvex(t, {in2, t.work(), out2}).status, 0);
+  ASSERT_EQ(support::tarvex(t, {in2, t.work(), out2}).status, 0);
   for (int d = 1; d <= days; ++d)
-    EXPECT_EQ(dataset(t.out(), march_base(d)), dataset(out2, march_base(d)));
+    EXPECT_EQ(dataset_files(t.out(), march_base(d)), dataset_files(out2, march_base(d)));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "dataset/ddf.h"
 #include "datetime/iso.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/utc.h"
 
@@ -32,7 +33,7 @@ struct folder {
   support::temp_dir dir{"tarvex-unit"};
   const std::string path = dir.path + "/";
   void file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path + name, std::ios::binary) << bytes;
+    support::write_file(path + name, bytes);
   }
 };
 

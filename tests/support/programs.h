@@ -1,88 +1,33 @@
-// Helpers of the end-to-end tests: temporary folders, running programs with
-// their output caught in files, building archives with the real zip, and the
-// expected bytes of "f4" data files.
-#ifndef TARVEX_TESTS_TOOL_E2E_H
-#define TARVEX_TESTS_TOOL_E2E_H
+// Running programs from the tests: the folders of a run, children started with
+// their output caught in files (together, under a file size limit, as another
+// user), the built tarvex and ddfinfo, and what tarvex reports of a conversion.
+#ifndef TARVEX_TESTS_SUPPORT_PROGRAMS_H
+#define TARVEX_TESTS_SUPPORT_PROGRAMS_H
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
-namespace e2e {
+namespace support {
 
-// The bytes of a file; empty when it cannot be read.
-inline std::string read_file(const std::string& path) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char block[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, block, sizeof block)) > 0)
-    bytes.append(block, static_cast<std::size_t>(got));
-  close(fd);
-  return bytes;
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-inline bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// The five files of dataset <out><base>, header first; "<missing>" for one
-// that is not there.
-inline std::vector<std::string> dataset(const std::string& out, const std::string& base) {
-  std::vector<std::string> files;
-  for (const char* ext : {".ddf", ".1", ".2", ".3", ".4"}) {
-    const std::string path = out + base + ext;
-    files.push_back(exists(path) ? read_file(path) : "<missing>");
-  }
-  return files;
-}
-
-// The modification time of a file in nanoseconds; -1 when it has none.
-inline long long mtime_ns(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-// Names in a folder, sorted.
-inline std::vector<std::string> names(const std::string& folder) {
-  std::vector<std::string> v;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    v.push_back(e.path().filename().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-// A fresh folder under the system's temporary folder, unique per test, with
-// the sub-folders in/, work/ and out/; removed with everything in it.
-struct tmp_dir : support::temp_dir {
-  tmp_dir() : support::temp_dir("tarvex-e2e") {
+// A fresh temporary folder with the sub-folders in/, work/ and out/ of a run
+// and stage/ for the members of archives being made; removed with everything
+// in it.
+struct run_dir : temp_dir {
+  run_dir() : temp_dir("tarvex-e2e") {
     if (path.empty()) throw std::runtime_error("mkdtemp failed");
     for (const char* sub : {"in", "work", "out", "stage"})
       std::filesystem::create_directory(path + "/" + sub);
@@ -181,38 +126,23 @@ inline result run(const std::string& program, const std::vector<std::string>& ar
   return finish(start(program, args, o));
 }
 
-// Runs the built tarvex with three (or any number of) arguments.
-inline result tarvex(const tmp_dir& t, const std::vector<std::string>& args,
+// Runs the built tarvex with any arguments; its output files go to t's folder.
+inline result tarvex(const temp_dir& t, const std::vector<std::string>& args,
                      run_options o = run_options()) {
   o.capture_dir = t.path;
   return run(TARVEX_BIN, args, o);
 }
 
-inline result tarvex(const tmp_dir& t) {
+// Runs the built tarvex over the folders of t.
+inline result tarvex(const run_dir& t) {
   return tarvex(t, {t.in(), t.work(), t.out()});
 }
 
-// Writes member files into the stage folder and zips them (paths relative to
-// the stage folder) into the archive in/<archive> with the real zip.
-inline void make_zip(const tmp_dir& t, const std::string& archive,
-                     const std::vector<std::pair<std::string, std::string>>& members) {
-  // Made under a name of its own: zip appends ".zip" to a name without a dot.
-  const std::string made = t.path + "/made.zip";
-  std::vector<std::string> args{"-q", "-X", made};
-  for (const auto& [name, bytes] : members) {
-    const std::filesystem::path p = t.stage() + name;
-    std::filesystem::create_directories(p.parent_path());
-    write_file(p.string(), bytes);
-    args.push_back(name);
-  }
+// Runs the built ddfinfo; its output files go to t's folder.
+inline result ddfinfo(const temp_dir& t, const std::vector<std::string>& args) {
   run_options o;
-  o.cwd = t.stage();
   o.capture_dir = t.path;
-  const result r = run("zip", args, o);
-  if (r.status != 0) throw std::runtime_error("zip failed: " + r.out + r.err);
-  std::filesystem::rename(made, t.in() + archive);
-  std::filesystem::remove_all(t.stage());
-  std::filesystem::create_directory(t.stage());
+  return run(DDFINFO_BIN, args, o);
 }
 
 // Standard output without the lines of unzip's own progress report.
@@ -231,49 +161,26 @@ inline std::string tool_lines(const std::string& out) {
   return kept;
 }
 
-// Calibration factors of X, Y, Z and T, widened from single precision.
-const double factor[4] = {static_cast<double>(50.19f), static_cast<double>(51.36f),
-                          static_cast<double>(56.53f), 1.0};
-
-// The stored bytes of a missing sample.
-inline std::string marker() {
-  return std::string("\x99\x76\x16\x7f", 4);
-}
-
-// The stored bytes of a defined "f4" sample.
-inline std::string f4(double value) {
-  const float f = static_cast<float>(value);
-  char b[4];
-  std::memcpy(b, &f, 4);
-  return std::string(b, 4);
-}
-
-// A data file of channel k (0..3) for the given raw values per position.
-inline std::string channel_bytes(const std::vector<std::optional<double>>& raw, int k) {
-  std::string bytes;
-  for (const auto& v : raw) bytes += v ? f4(*v * factor[k]) : marker();
-  return bytes;
-}
-
-// The text of a time of 26.01.2022, second s after midnight, as the tool reports it.
+// The text of a time of 26.01.2022, second s after midnight, as tarvex reports it.
 inline std::string time_text(int s) {
   char text[64];
   std::snprintf(text, sizeof text, "26.01.2022 %02d:%02d:%02d.000", s / 3600, s / 60 % 60, s % 60);
   return text;
 }
 
+// tarvex's report of the time window of a file of 26.01.2022, seconds first..last.
 inline std::string times(int first, int last) {
   return "--- Start time : " + time_text(first) + "\n--- End time: " + time_text(last) + "\n";
 }
 
 // Standard output of the conversion of work/<file>.csv into out/<file>.
-inline std::string converted(const tmp_dir& t, const std::string& file, long samples, long n) {
+inline std::string converted(const run_dir& t, const std::string& file, long samples, long n) {
   return "0% ..........\nReading: " + t.work() + file + ".csv\n30% ..........\nReading done!\n" +
          "Number of CSV samples: " + std::to_string(samples) + "\nSampling: 1s\n" +
          "Number of DDF samples: " + std::to_string(n) + "\nOutput: " + t.out() + file +
          "\nDone!\n";
 }
 
-}  // namespace e2e
+}  // namespace support
 
-#endif  // TARVEX_TESTS_TOOL_E2E_H
+#endif  // TARVEX_TESTS_SUPPORT_PROGRAMS_H
