@@ -270,7 +270,8 @@ series_reader::series_reader(const series& ser)
   if (s.adjust) baseline = std::make_unique<station::baseline_cursor>(s.adjust->points);
   if (s.mean_length > 0 && s.minutes) {
     minute_reader = std::make_unique<series_reader>(*s.minutes);
-    means = std::make_unique<mean_accumulator>(mean_period{s.mean_length, 0}, channels, s.start);
+    const mean_period& period = s.mean_length == daily.length ? daily : hourly;
+    means = std::make_unique<mean_accumulator>(period, channels, s.start);
   }
 }
 

@@ -608,4 +608,47 @@ TEST_F(SeriesProgram, AdjustedAndMeansDatasetsRoundTrip) {
   }
 }
 
+// Hourly means of a one-minute dataset by hand: an hour needs 54 defined
+// minutes (X's second hour has 54, Y's first 53), and every hour that
+// overlaps the window gets a line, minutes outside it counting as missing.
+TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
+  fixture::dataset m;
+  m.start = "24.03.2023 10:00:00";
+  m.sampling = 60000000;
+  m.channels = {{"X", "nT", 3, 1, 0, {}}, {"Y", "nT", 3, 1, 0, {}}};
+  for (int i = 0; i < 120; ++i) {
+    m.channels[0].values.push_back(i < 60 ? i : i < 66 ? U : 100);  // 29.5, then 54 of 100
+    m.channels[1].values.push_back(i < 7 ? U : i < 60 ? 3 : 5);     // 53 of 3, then 5
+  }
+  fixture::write(t.out() + "m", m);
+  const struct {
+    std::vector<std::string> window;
+    std::string csv;
+  } rows[] = {
+      {{}, "time,X [nT],Y [nT]\n2023-03-24 10:00:00,29.5,\n2023-03-24 11:00:00,100,5\n"},
+      {{"--from", "2023-03-24 10:30"},
+       "time,X [nT],Y [nT]\n2023-03-24 10:00:00,,\n2023-03-24 11:00:00,100,5\n"},
+      {{"--from", "2023-03-24 09:59", "--to", "2023-03-24 11:05"},
+       "time,X [nT],Y [nT]\n2023-03-24 09:00:00,,\n2023-03-24 10:00:00,29.5,\n"
+       "2023-03-24 11:00:00,,\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window.empty() ? "no window" : row.window[1]);
+    const std::string csv = t.path + "/h.csv";
+    std::vector<std::string> args = {"--hour", "--csv", csv, t.out() + "m"};
+    args.insert(args.end(), row.window.begin(), row.window.end());
+    const e2e::result r = ddfinfo(t, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::read_file(csv), row.csv);
+  }
+  // Its IAGA-2002 header: the source's Digital Sampling, the hourly interval.
+  const std::string iaga = t.path + "/h.hor";
+  ASSERT_EQ(ddfinfo(t, {"--hour", "--iaga2002", iaga, t.out() + "m"}).status, 0);
+  const std::vector<std::string> lines = lines_of(e2e::read_file(iaga));
+  ASSERT_GT(lines.size(), 11u);
+  EXPECT_EQ(lines[9], " Digital Sampling       60 second                                    |");
+  EXPECT_EQ(lines[10], " Data Interval Type     1-hour (00-59)                               |");
+  EXPECT_EQ(lines[11], " Data Type              Variation                                    |");
+}
+
 }  // namespace
