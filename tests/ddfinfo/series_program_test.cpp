@@ -608,7 +608,7 @@ TEST_F(SeriesProgram, AdjustedAndMeansDatasetsRoundTrip) {
   }
 }
 
-// Hourly means of a one-minute dataset by hand: an hour needs 54 defined
+// Hourly and daily means of one-minute datasets by hand: an hour needs 54 defined
 // minutes (X's second hour has 54, Y's first 53), and every hour that
 // overlaps the window gets a line, minutes outside it counting as missing.
 TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
@@ -641,6 +641,17 @@ TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(e2e::read_file(csv), row.csv);
   }
+  // A day needs 1296 of its 1440 minutes: X has 1296 defined, Y 1295.
+  fixture::dataset d = m;
+  d.start = "24.03.2023 00:00:00";
+  for (auto& c : d.channels) c.values.assign(1440, 2.0);
+  for (int i = 0; i < 144; ++i) d.channels[0].values[static_cast<std::size_t>(i * 10)] = U;
+  for (int i = 0; i < 145; ++i) d.channels[1].values[static_cast<std::size_t>(i * 9)] = U;
+  fixture::write(t.out() + "d", d);
+  const std::string day_csv = t.path + "/d.csv";
+  ASSERT_EQ(ddfinfo(t, {"--day", "--csv", day_csv, t.out() + "d"}).status, 0);
+  EXPECT_EQ(e2e::read_file(day_csv), "time,X [nT],Y [nT]\n2023-03-24 00:00:00,2,\n");
+
   // Its IAGA-2002 header: the source's Digital Sampling, the hourly interval.
   const std::string iaga = t.path + "/h.hor";
   ASSERT_EQ(ddfinfo(t, {"--hour", "--iaga2002", iaga, t.out() + "m"}).status, 0);
