@@ -107,6 +107,11 @@ std::string misfit(const series& s, const iddf& d) {
       return "its channel " + std::to_string(k + 1) + " is \"" + label(c.name, c.unit) +
              "\", the first dataset's \"" + label(f.name, f.unit) + "\"";
   }
+  // Variation and adjusted values never share a series: a baseline would be
+  // added to some of its values twice, or to some not at all.
+  if (line_starting(d.comment, adjusted_mark).empty() != s.adjusted_note.empty())
+    return s.adjusted_note.empty() ? "its values are adjusted, the first dataset's are not"
+                                   : "its values are not adjusted, the first dataset's are";
   if (s.sampling <= 0) return "the sampling is not positive";
   if (!d.date.good() || !s.start.good()) return "the start is undefined";
   if ((d.date - s.start) % s.sampling != 0)

@@ -453,6 +453,13 @@ TEST_F(SeriesProgram, AdjustedAndMeansRefusals) {
       {{"--adjusted", "--config", config, "--day", t.out() + "adj"},
        1,
        "ddfinfo: --adjusted: " + t.out() + "adj: the values are adjusted already"},
+      // Adjusted and variation values do not join, in either order.
+      {{"--adjusted", "--config", config, "--csv", t.path + "/j.csv", d(0), t.out() + "adj"},
+       1,
+       "ddfinfo: " + t.out() + "adj: its values are adjusted, the first dataset's are not"},
+      {{"--csv", t.path + "/j.csv", t.out() + "adj", d(2)},
+       1,
+       "ddfinfo: " + d(2) + ": its values are not adjusted, the first dataset's are"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first_line);
