@@ -13,6 +13,7 @@
 #include "ddfinfo/export_file.h"
 #include "ddfinfo/iaga2002.h"
 #include "ddfinfo/magnetogram.h"
+#include "ddfinfo/means.h"
 #include "ddfinfo/options.h"
 #include "ddfinfo/series.h"
 #include "ddfinfo/summary.h"
@@ -34,27 +35,45 @@ bool report_faults(const std::vector<read_fault>& faults) {
   return !faults.empty();
 }
 
-// The series of the options' datasets (or of one of them): joined, cut to the
-// window, turned into one-minute values. "" or why not.
-std::string make_series(const options& o, const std::vector<std::string>& names, series& s) {
+// The station file's part in a series: the baseline and the names of X, Y
+// and Z, read when --adjusted asks for them.
+struct baseline_use {
+  std::vector<station::baseline_point> points;
+  std::string x_y_z[station::calibrated_count];
+};
+
+// The series of the options' datasets (or of one of them): joined, adjusted,
+// cut to the window, turned into one-minute values or their means. "" or
+// why not.
+std::string make_series(const options& o, const baseline_use& b,
+                        const std::vector<std::string>& names, series& s) {
   std::string why = join(names, s);
   if (!why.empty()) return why;
+  if (o.adjusted) {
+    why = adjust(s, b.points, b.x_y_z, o.data_type.empty() ? data_types[1] : o.data_type);
+    if (!why.empty()) return "--adjusted: " + s.name + ": " + why;
+  }
   why = cut(s, o.from, o.until);
   if (!why.empty()) return "the window: " + s.name + ": " + why;
-  if (o.minute) {
+  const bool means = o.hour || o.day;
+  if (o.minute || (means && s.sampling == DT::time(second))) {
     why = to_minutes(s);
     if (!why.empty()) return "--minute: " + why;
+  }
+  if (means) {
+    why = to_means(s, o.hour ? hourly.length : daily.length);
+    if (!why.empty()) return (o.hour ? "--hour: " : "--day: ") + s.name + ": " + why;
   }
   return "";
 }
 
 // The summary of each dataset on its own. Returns the exit status.
-int summaries(const options& o) {
+int summaries(const options& o, const baseline_use& b) {
   int status = cmdline::status_done;
   bool first = true;
   for (const std::string& name : o.datasets) {
     series s;
-    const std::string why = make_series(o, {name}, s);
+    const std::string why = make_series(o, b, {name}, s);
     if (!why.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
@@ -73,9 +92,9 @@ int summaries(const options& o) {
 
 // The day table and the exports of the series of all datasets. Returns the
 // exit status.
-int exports(const options& o) {
+int exports(const options& o, const baseline_use& b) {
   series s;
-  const std::string why = make_series(o, o.datasets, s);
+  const std::string why = make_series(o, b, o.datasets, s);
   if (!why.empty()) {
     std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
     return cmdline::status_failed;
@@ -166,6 +185,7 @@ int run(int argc, char** argv) {
                stdout);
     return std::fflush(stdout) == 0 ? cmdline::status_done : cmdline::status_failed;
   }
+  baseline_use b;
   if (!o.config.empty()) {
     station::settings s;
     std::string faults;
@@ -174,8 +194,12 @@ int run(int argc, char** argv) {
       return cmdline::status_usage;
     }
     if (!o.iaga_code_given && !s.iaga_code.empty()) o.iaga_code = s.iaga_code;
+    b.points = s.baselines;
+    for (int c = 0; c < station::calibrated_count; ++c) b.x_y_z[c] = s.channels[c].name;
   }
-  int status = o.exports() || o.days ? exports(o) : summaries(o);
+  if (o.adjusted && b.points.empty())
+    return usage_error("--adjusted needs a [[baseline]] point in " + o.config);
+  int status = o.exports() || o.days ? exports(o, b) : summaries(o, b);
   if (std::fflush(stdout) != 0) status = cmdline::status_failed;
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "dataset/place.h"
 #include "ddfinfo/export_file.h"
+#include "ddfinfo/means.h"
 
 namespace ddfinfo {
 
@@ -65,9 +66,18 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   for (const std::string& t : targets)
     if (is_one_of(t, s.files)) return t + " is a file of a source dataset";
 
+  // The comment keeps what the values are, so that the dataset's own exports say it.
   std::string comment = s.comment;
-  if (s.filter_minutes && comment.find(filtered_minute_mark) == std::string::npos)
-    comment += (comment.empty() ? "" : "\n") + std::string(filtered_minute_mark);
+  const auto mark = [&](const std::string& line) {
+    if (!line.empty() && comment.find(line) == std::string::npos)
+      comment += (comment.empty() ? "" : "\n") + line;
+  };
+  const bool from_seconds = s.filter_minutes || (s.minutes && s.minutes->filter_minutes) ||
+                            (s.mean_length > 0 && s.digital_sampling == DT::time(second));
+  if (from_seconds) mark(filtered_minute_mark);
+  mark(s.adjusted_note);
+  if (s.mean_length == hourly.length) mark(hourly_mean_mark);
+  if (s.mean_length == daily.length) mark(daily_mean_mark);
 
   // A private folder of its own beside the target, named like it.
   ddf_place::staged made;

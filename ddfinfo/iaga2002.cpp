@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "datetime/ascii.h"
+#include "ddfinfo/means.h"
 #include "ddfinfo/texts.h"
 #include "text/iaga2002.h"
 #include "text/time.h"
@@ -74,16 +75,18 @@ void comment_record(std::string& out, const std::string& text) {
 // full stop (added when missing), since readers join comment records until
 // one ends with "."; a line longer than the column wraps at its last blank
 // that fits, and a word longer than the column is cut hard. Lines are made
-// printable first, so a tab is a '?', not a blank. Empty lines and the line
-// that marks filtered one-minute values (the header says that) give no record.
-void comment_records(std::string& out, const std::string& text) {
+// printable first, so a tab is a '?', not a blank. Empty lines give no
+// record, nor, in a dataset's comment (dataset true), the lines that mark
+// filtered one-minute values, means or adjusted values: the header says those
+// in records of its own.
+void comment_records(std::string& out, const std::string& text, bool dataset) {
   const std::size_t width = comment_width;
   std::size_t at = 0;
   for (;;) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
-    if (line == filtered_minute_mark) line.clear();
+    if (dataset && is_mark(line)) line.clear();
     line = printable(line);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (!line.empty() && line.back() != '.') line += '.';
@@ -119,6 +122,10 @@ std::string coordinate(const std::string& text, std::string (*field)(double)) {
   if (end != t.c_str() + t.size() || !std::isfinite(v)) return "";
   return field(v);
 }
+
+// The Data Interval Type of means.
+const char* const hourly_type = "1-hour (00-59)";
+const char* const daily_type = "1-day (00:00-23:59)";
 
 std::string interval_type(long long ms) {
   if (ms % 60000 == 0) return std::to_string(ms / 60000) + "-minute (instantaneous)";
@@ -204,11 +211,17 @@ std::string write_iaga2002(std::FILE* out, const series& s, const std::string& c
   header_record(head, "Reported", reported);
   header_record(head, "Sensor Orientation", orientation);
   header_record(head, "Digital Sampling", text::seconds_text(digital) + " second");
-  header_record(head, "Data Interval Type",
-                s.filtered && ms == 60000 ? filtered_minute_type : interval_type(ms));
-  header_record(head, "Data Type", "Variation");
-  comment_records(head, s.comment);
-  if (!left_out.empty()) comment_records(head, left_out);
+  std::string interval = interval_type(ms);
+  if (s.filtered && ms == 60000) interval = filtered_minute_type;
+  if (s.mean_length == hourly.length) interval = hourly_type;
+  if (s.mean_length == daily.length) interval = daily_type;
+  header_record(head, "Data Interval Type", interval);
+  header_record(head, "Data Type", s.data_type);
+  comment_records(head, s.comment, true);
+  comment_records(head, s.adjusted_note, false);
+  if (s.mean_length == hourly.length) comment_records(head, hourly_mean_mark, false);
+  if (s.mean_length == daily.length) comment_records(head, daily_mean_mark, false);
+  comment_records(head, left_out, false);
   head += "DATE       TIME         DOY  ";
   for (int j = 0; j < 4; ++j) {
     head += "   ";

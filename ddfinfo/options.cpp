@@ -5,6 +5,7 @@
 
 #include "cmdline/help.h"
 #include "cmdline/option_table.h"
+#include "datetime/ascii.h"
 #include "datetime/iso.h"
 #include "ddfinfo/iaga2002.h"
 #include "ddfinfo/series.h"
@@ -48,6 +49,10 @@ enum {
   from,
   to,
   minute,
+  hour,
+  day,
+  adjusted,
+  data_type,
   days,
   csv,
   iaga2002,
@@ -73,6 +78,18 @@ constexpr cmdline::option table[] = {
     {code::minute, nullptr, "--minute", nullptr,
      "one-minute values by the standard Gaussian filter from a\n"
      "one-second series"},
+    {code::hour, nullptr, "--hour", nullptr,
+     "hourly means (minutes 00-59) of the one-minute values, defined\n"
+     "when 54 of the 60 minutes are"},
+    {code::day, nullptr, "--day", nullptr,
+     "daily means (minutes 00:00-23:59 UT) of the one-minute values,\n"
+     "defined when 1296 of the 1440 minutes are"},
+    {code::adjusted, nullptr, "--adjusted", nullptr,
+     "add the station file's baseline to every X, Y and Z value"},
+    {code::data_type, nullptr, "--data-type", "TYPE",
+     "the IAGA-2002 Data Type of adjusted values: provisional (the\n"
+     "default), quasi-definitive or definitive; variation without\n"
+     "--adjusted"},
     {code::days, nullptr, "--days", nullptr,
      "one line per UT day: per channel the defined share and the gaps"},
     {code::csv, nullptr, "--csv", "FILE",
@@ -92,6 +109,21 @@ constexpr cmdline::option table[] = {
     {code::version, nullptr, "--version", nullptr, "print the version"},
     {code::help, "-h", "--help", nullptr, nullptr},
 };
+
+// The Data Type that text names, in any case, as IAGA-2002 writes it.
+bool data_type_name(const std::string& text, std::string& name) {
+  for (const char* t : data_types) {
+    std::string lower = t;
+    for (char& c : lower) c = ascii::to_lower(c);
+    std::string given = text;
+    for (char& c : given) c = ascii::to_lower(c);
+    if (given == lower) {
+      name = t;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Keep a value as given, or note a flag; both return "", no usage error.
 std::string keep(std::string& to, const std::string& value) {
@@ -146,6 +178,16 @@ std::string apply(int option, const std::string& v, options& o) {
     }
     case code::minute:
       return set(o.minute);
+    case code::hour:
+      return set(o.hour);
+    case code::day:
+      return set(o.day);
+    case code::adjusted:
+      return set(o.adjusted);
+    case code::data_type:
+      if (!data_type_name(v, o.data_type))
+        return "--data-type needs variation, provisional, quasi-definitive or definitive, not " + v;
+      return "";
     case code::days:
       return set(o.days);
     case code::help:
@@ -202,6 +244,11 @@ std::string read_options(const std::vector<std::string>& args, options& o) {
   if (o.help || o.version) return "";
   if (o.datasets.empty()) return "no dataset given";
   if (o.from.good() && o.until.good() && o.until - o.from <= 0) return "--to is before --from";
+  if (int(o.minute) + int(o.hour) + int(o.day) > 1)
+    return "--minute, --hour and --day exclude one another";
+  if (o.adjusted && o.config.empty()) return "--adjusted needs --config with a [[baseline]] point";
+  if (!o.adjusted && !o.data_type.empty() && o.data_type != data_types[0])
+    return "--data-type " + o.data_type + " needs --adjusted";
   return "";
 }
 

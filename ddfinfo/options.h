@@ -22,8 +22,12 @@ struct options {
   std::string iaga_code;         // three capital letters
   bool iaga_code_given = false;  // --iaga-code was given: it wins over a station file's
   std::string config;            // the station file (--config); "" for none
-  DT::date from, until;   // the window [from, until); undefined: open at that end
-  bool minute = false;    // one-minute values
+  DT::date from, until;          // the window [from, until); undefined: open at that end
+  bool minute = false;           // one-minute values
+  bool hour = false;             // hourly means of the one-minute values
+  bool day = false;              // daily means of the one-minute values
+  bool adjusted = false;         // add the station file's baseline to X, Y and Z
+  std::string data_type;  // IAGA-2002 Data Type as written ("Provisional"); "" for the default
   bool days = false;      // the table of days
   std::vector<value_range> ranges;
   std::vector<std::string> datasets;

@@ -2,29 +2,60 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
+#include "ddfinfo/means.h"
 #include "ddfinfo/minute_filter.h"
 #include "ddfinfo/texts.h"
+#include "text/time.h"
 
 namespace ddfinfo {
 
 const char* const filtered_minute_mark =
     "Filtered 1-minute values (00:15-01:45) from 1 second samples";
 
+const char* const hourly_mean_mark =
+    "Hourly means of the 1-minute values of minutes 00-59, centred at hh:29:30";
+const char* const daily_mean_mark =
+    "Daily means of the 1-minute values of minutes 00:00-23:59 UT, centred at 11:59:30";
+const char* const adjusted_mark = "Adjusted values, data type ";
+
+bool is_mark(const std::string& line) {
+  return line == filtered_minute_mark || line == hourly_mean_mark || line == daily_mean_mark ||
+         line.compare(0, std::strlen(adjusted_mark), adjusted_mark) == 0;
+}
+
 namespace {
 
-// True when one line of text (line ends "\n" or "\r\n") is exactly line.
-bool has_line(const std::string& text, const std::string& line) {
+// The first line of text (line ends "\n" or "\r\n", dropped) for which
+// `match` is true, or nullopt.
+template <class F>
+std::optional<std::string_view> find_line(std::string_view text, F match) {
   std::size_t at = 0;
   for (;;) {
     std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     std::size_t stop = end;
     if (stop > at && text[stop - 1] == '\r') --stop;
-    if (text.compare(at, stop - at, line) == 0 && stop - at == line.size()) return true;
-    if (end == text.size()) return false;
+    const std::string_view line = text.substr(at, stop - at);
+    if (match(line)) return line;
+    if (end == text.size()) return std::nullopt;
     at = end + 1;
   }
+}
+
+// True when one line of text is exactly line.
+bool has_line(const std::string& text, std::string_view line) {
+  return find_line(text, [&](std::string_view l) { return l == line; }).has_value();
+}
+
+// The first line of text that starts with `start`, or "".
+std::string line_starting(const std::string& text, std::string_view start) {
+  const auto found =
+      find_line(text, [&](std::string_view l) { return l.substr(0, start.size()) == start; });
+  return found ? std::string(*found) : std::string();
 }
 
 // a / b rounded toward positive infinity; b above 0.
@@ -45,8 +76,20 @@ void take_first(series& s, const std::string& name, const iddf& d) {
   s.start = d.date;
   s.sampling = d.sampling;
   for (const auto& c : d.chans) s.channels.push_back({c->channel, c->name, c->unit, c->code});
-  s.filtered = s.sampling == DT::time(minute) && has_line(s.comment, filtered_minute_mark);
+  const bool from_seconds = has_line(s.comment, filtered_minute_mark);
+  s.filtered = s.sampling == DT::time(minute) && from_seconds;
   s.digital_sampling = s.filtered ? DT::time(second) : s.sampling;
+  if ((s.sampling == DT::time(hourly.length) && has_line(s.comment, hourly_mean_mark)) ||
+      (s.sampling == DT::time(daily.length) && has_line(s.comment, daily_mean_mark))) {
+    s.mean_length = s.sampling;
+    s.digital_sampling = DT::time(from_seconds ? second : minute);
+  }
+  s.adjusted_note = line_starting(s.comment, adjusted_mark);
+  if (!s.adjusted_note.empty())
+    for (const char* t : data_types)
+      if (s.adjusted_note.compare(std::strlen(adjusted_mark), std::strlen(t), t) == 0 &&
+          s.adjusted_note[std::strlen(adjusted_mark) + std::strlen(t)] == ':')
+        s.data_type = t;
 }
 
 // Why a later dataset does not fit the first, or "".
@@ -64,6 +107,11 @@ std::string misfit(const series& s, const iddf& d) {
       return "its channel " + std::to_string(k + 1) + " is \"" + label(c.name, c.unit) +
              "\", the first dataset's \"" + label(f.name, f.unit) + "\"";
   }
+  // Variation and adjusted values never share a series: a baseline would be
+  // added to some of its values twice, or to some not at all.
+  if (line_starting(d.comment, adjusted_mark).empty() != s.adjusted_note.empty())
+    return s.adjusted_note.empty() ? "its values are adjusted, the first dataset's are not"
+                                   : "its values are not adjusted, the first dataset's are";
   if (s.sampling <= 0) return "the sampling is not positive";
   if (!d.date.good() || !s.start.good()) return "the start is undefined";
   if ((d.date - s.start) % s.sampling != 0)
@@ -125,6 +173,49 @@ std::string cut(series& s, const DT::date& from, const DT::date& until) {
   return "";
 }
 
+std::string adjust(series& s, const std::vector<station::baseline_point>& points,
+                   const std::string (&x_y_z)[station::calibrated_count],
+                   const std::string& data_type) {
+  if (!s.adjusted_note.empty()) return "the values are adjusted already";
+  auto a = std::make_shared<adjustment>();
+  a->points = points;
+  for (int c = 0; c < station::calibrated_count; ++c) {
+    a->channel[c] = -1;
+    for (std::size_t k = 0; k < s.channels.size() && a->channel[c] < 0; ++k)
+      if (s.channels[k].name == x_y_z[c]) a->channel[c] = static_cast<int>(k);
+    if (a->channel[c] < 0) return "no channel is named " + x_y_z[c];
+  }
+  s.data_type = data_type;
+  s.adjusted_note = adjusted_mark + data_type + ": baseline of " + std::to_string(points.size()) +
+                    (points.size() == 1 ? " point at " : " points from ") +
+                    text::utc_text(points.front().at) +
+                    (points.size() == 1 ? "" : " to " + text::utc_text(points.back().at)) +
+                    ", interpolated linearly in time";
+  s.adjust = std::move(a);
+  return "";
+}
+
+std::string to_means(series& s, long long period) {
+  if (s.sampling != DT::time(minute))
+    return "means are made from one-minute values, and the sampling is " +
+           DT::time(s.sampling).get();
+  if (!s.start.good()) return "the start is undefined";
+  const long long start = s.start.count();  // microseconds since the epoch
+  if (start % minute != 0) return "the one-minute grid is not on whole minutes";
+  auto minutes = std::make_shared<series>(s);
+  const long long end = start + s.length * minute;  // just past the last minute
+  const long long first = start / period * period;  // start of the period of the first minute
+  s.start = DT::date(first);
+  s.sampling = DT::time(period);
+  s.length = s.length > 0 ? (end - first - 1) / period + 1 : 0;
+  s.mean_length = period;
+  s.filter_minutes = false;
+  s.filtered = false;
+  for (channel_info& c : s.channels) c.code = ddf_code::f4;
+  s.minutes = std::move(minutes);
+  return "";
+}
+
 std::string to_minutes(series& s) {
   if (s.sampling != DT::time(second))
     return "one-minute values are filtered from one-second samples, and the sampling is " +
@@ -181,6 +272,12 @@ series_reader::series_reader(const series& ser)
     raw_per = per;
   }
   out.resize(static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(per));
+  if (s.adjust) baseline = std::make_unique<station::baseline_cursor>(s.adjust->points);
+  if (s.mean_length > 0 && s.minutes) {
+    minute_reader = std::make_unique<series_reader>(*s.minutes);
+    const mean_period& period = s.mean_length == daily.length ? daily : hourly;
+    means = std::make_unique<mean_accumulator>(period, channels, s.start);
+  }
 }
 
 series_reader::~series_reader() = default;
@@ -190,6 +287,7 @@ bool series_reader::next() {
   at = next_at;
   n = static_cast<int>(std::min<long long>(per, s.length - next_at));
   next_at += n;
+  if (means) return next_means();
   if (s.filter_minutes) {
     read_sources(seconds_per_minute * at - filter_half,
                  seconds_per_minute * (n - 1) + filter_width);
@@ -198,6 +296,46 @@ bool series_reader::next() {
     read_sources(at, n);
   }
   return true;
+}
+
+bool series_reader::next_means() {
+  // Rows of means until this chunk's are all made: each minute chunk closes
+  // the periods it passes, and the minutes' end closes the rest.
+  const std::size_t wanted = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
+  std::vector<const double*> columns(static_cast<std::size_t>(channels));
+  while (rows.size() < wanted) {
+    if (!minute_reader->next()) {
+      means->finish(point(s, s.length), rows);
+      break;
+    }
+    for (int k = 0; k < channels; ++k)
+      columns[static_cast<std::size_t>(k)] = minute_reader->values(k);
+    means->add(point(*s.minutes, minute_reader->first()), columns.data(), minute_reader->count(),
+               rows);
+  }
+  fault_list = minute_reader->faults();
+  const double undef = UNDEF::undef();
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < channels; ++k) {
+      const std::size_t r = static_cast<std::size_t>(i) * channels + k;
+      out[static_cast<std::size_t>(k) * per + i] = r < rows.size() ? rows[r] : undef;
+    }
+  rows.erase(rows.begin(),
+             rows.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rows.size())));
+  return true;
+}
+
+void series_reader::add_baseline(double* buf, int stride, long long from, int count) {
+  // The sources' grid: one second apart when they are filtered to minutes.
+  const DT::time step = s.filter_minutes ? DT::time(second) : s.sampling;
+  double* x_y_z[station::calibrated_count];
+  for (int c = 0; c < station::calibrated_count; ++c)
+    x_y_z[c] = buf + static_cast<std::size_t>(s.adjust->channel[c]) * stride;
+  for (int i = 0; i < count; ++i) {
+    const double* b = baseline->at(s.start + DT::time(DT::sat_mul(step, from + i)));
+    for (int c = 0; c < station::calibrated_count; ++c)
+      if (defined(x_y_z[c][i])) x_y_z[c][i] += b[c];
+  }
 }
 
 void series_reader::read_sources(long long from, int count) {
@@ -247,6 +385,7 @@ void series_reader::read_sources(long long from, int count) {
     // with it; one that reaches on stays open for the next range.
     if (src.offset + src.length <= from + count) open[j].reset();
   }
+  if (baseline) add_baseline(buf, raw_per, from, count);
 }
 
 void series_reader::filter(int count) {

@@ -11,6 +11,7 @@
 
 #include "dataset/ddf.h"
 #include "datetime/dts.h"
+#include "station/baseline.h"
 
 namespace ddfinfo {
 
@@ -18,6 +19,16 @@ using DT::day;  // the time units in microseconds
 using DT::minute;
 using DT::second;
 const int seconds_per_minute = 60;  // one-second samples per one-minute value
+
+// The IAGA-2002 Data Types: the first for variation values, the others for
+// values adjusted with a baseline.
+constexpr const char* data_types[] = {"Variation", "Provisional", "Quasi-definitive", "Definitive"};
+
+// The baseline added to the X, Y and Z values of a series as they are read.
+struct adjustment {
+  std::vector<station::baseline_point> points;  // strictly ascending in `at`, at least one
+  int channel[station::calibrated_count];       // series channel index of X, Y, Z
+};
 
 // A channel of the series, as the first dataset describes it.
 struct channel_info {
@@ -69,12 +80,32 @@ struct series {
   // sampling of the samples they were filtered from.
   bool filtered = false;
   DT::time digital_sampling;
+  // Values adjusted with a baseline: applied as they are read (adjust set),
+  // or read from a dataset that says so in its comment. adjusted_note is
+  // that comment line, and data_type the IAGA-2002 Data Type it names.
+  std::shared_ptr<const adjustment> adjust;
+  std::string adjusted_note;  // "" for variation values
+  std::string data_type = data_types[0];
+  // Hourly or daily means of one-minute values: the period in microseconds,
+  // 0 for none. The minutes they are made from are `minutes`, a series of
+  // its own whose values are read to make them.
+  long long mean_length = 0;
+  std::shared_ptr<const series> minutes;
   std::vector<std::string> files;  // every header and data file of the sources
 };
 
 // The comment line that marks a dataset of filtered one-minute values made
 // from one-second samples.
 extern const char* const filtered_minute_mark;
+// The comment lines that mark a dataset of hourly and of daily means.
+extern const char* const hourly_mean_mark;
+extern const char* const daily_mean_mark;
+// The start of the comment line that marks a dataset of adjusted values; the
+// Data Type and the baseline follow (see adjust).
+extern const char* const adjusted_mark;
+// The comment line of a dataset's marks that the IAGA-2002 header says in its
+// own records: true for the marks above.
+bool is_mark(const std::string& line);
 
 // Joins the datasets into a series: they must share the sampling and the
 // channel names and units, in the same order, and their grids must line up
@@ -87,6 +118,19 @@ std::string join(const std::vector<std::string>& names, series& out);
 // datasets where the window reaches past them. An undefined from or until
 // leaves that end as it is. Returns "" or why not.
 std::string cut(series& s, const DT::date& from, const DT::date& until);
+
+// Adds the baseline of `points` to the X, Y and Z values as they are read,
+// the channels named x_y_z; data_type is the IAGA-2002 Data Type written
+// for them. Returns "" or why not: a channel missing, or values that are
+// adjusted already.
+std::string adjust(series& s, const std::vector<station::baseline_point>& points,
+                   const std::string (&x_y_z)[station::calibrated_count],
+                   const std::string& data_type);
+
+// Turns a one-minute series into its hourly (period 3600 s) or daily
+// (86400 s) means: one per period that overlaps the series. Returns "" or
+// why not.
+std::string to_means(series& s, long long period);
 
 // Turns a one-second series into its one-minute values: the minutes whose
 // centre hh:mm:00 lies in the series. Returns "" or why not.
@@ -105,6 +149,8 @@ int decimals(const series& s);
 inline bool defined(double v) {
   return UNDEF::isValid(v);
 }
+
+class mean_accumulator;
 
 // Reads every channel of a series over its indices 0 .. length - 1, a chunk
 // at a time: all channels see the same indices in one chunk. A dataset is
@@ -130,6 +176,10 @@ class series_reader {
   // Reads source indices [from, from + count) of every channel into raw.
   void read_sources(long long from, int count);
   void filter(int count);  // one-minute values of the chunk from raw
+  // Adds the baseline to the X, Y and Z values of buf, which holds source
+  // indices [from, from + count) at `stride` values per channel.
+  void add_baseline(double* buf, int stride, long long from, int count);
+  bool next_means();  // the next chunk of means from the minutes
 
   const series& s;
   int channels;
@@ -145,6 +195,12 @@ class series_reader {
   long long at = 0;
   int n = 0;
   long long next_at = 0;
+  std::unique_ptr<station::baseline_cursor> baseline;  // when the series is adjusted here
+  // Means: the minutes' reader, and the means of the periods closed so far
+  // that are not yet handed out (a row of every channel per period).
+  std::unique_ptr<series_reader> minute_reader;
+  std::unique_ptr<mean_accumulator> means;
+  std::vector<double> rows;
 };
 
 }  // namespace ddfinfo

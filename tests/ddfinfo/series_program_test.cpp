@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -329,6 +330,335 @@ TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1].substr(0, 20), "2023-03-24 00:00:00,");
   EXPECT_NE(lines[1].find(",,"), std::string::npos) << lines[1];
+}
+
+// A station file with two baseline points, 2023-03-24 01:00 and 03:00 UT;
+// `channels` is TOML placed before them.
+std::string station_file(const e2e::tmp_dir& t, const std::string& channels = "") {
+  const std::string path = t.path + "/station.toml";
+  e2e::write_file(path, channels +
+                            "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
+                            "[[baseline]]\nat = 2023-03-24T04:00:00+01:00\nX = 20.0\nY = -4.0\n"
+                            "Z = 0.0\n");
+  return path;
+}
+
+// The numbers of a CSV line after its time, "" for an empty field.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> v;
+  std::size_t at = line.find(',');
+  while (at != std::string::npos) {
+    const std::size_t end = line.find(',', at + 1);
+    v.push_back(line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    at = end;
+  }
+  return v;
+}
+
+// Adjusted values against offsets worked by hand: before the first point the
+// first point's, between the points linear in time, from the last point on the
+// last's (the second point is 04:00+01:00, so 03:00 UT); undefined samples stay undefined and T is
+// untouched. The station file's channel names pick the channels.
+TEST_F(SeriesProgram, AdjustedValuesByHand) {
+  fixture::dataset hours;
+  hours.start = "24.03.2023 00:00:00";
+  hours.sampling = 1800000000LL;  // half-hourly, 00:00 .. 04:00
+  hours.channels = {{"N", "nT", 3, 1, 0, {100, 100, 100, 100, 100, 100, 100, 100, 100}},
+                    {"E", "nT", 3, 1, 0, {-50, -50, U, -50, -50, -50, -50, -50, -50}},
+                    {"V", "nT", 3, 1, 0, {400, 400, 400, 400, 400, 400, 400, 400, U}},
+                    {"T", "", 3, 1, 0, {7, 7, 7, 7, 7, 7, 7, 7, 7}}};
+  fixture::write(t.out() + "h", hours);
+  const std::string config = station_file(
+      t, "[channels.X]\nname = \"N\"\n[channels.Y]\nname = \"E\"\n[channels.Z]\nname = \"V\"\n");
+  const std::string csv = t.path + "/a.csv";
+  const e2e::result r = ddfinfo(t, {"--config", config, "--adjusted", "--csv", csv, t.out() + "h"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const struct {
+    const char* time;
+    std::vector<std::string> values;  // N, E, V, T
+  } rows[] = {
+      {"2023-03-24 00:00:00", {"110", "-52", "404", "7"}},  // before the first point
+      {"2023-03-24 00:30:00", {"110", "-52", "404", "7"}},
+      {"2023-03-24 01:00:00", {"110", "", "404", "7"}},  // at it; E undefined
+      {"2023-03-24 01:30:00", {"112.5", "-52.5", "403", "7"}},
+      {"2023-03-24 02:00:00", {"115", "-53", "402", "7"}},  // half-way
+      {"2023-03-24 02:30:00", {"117.5", "-53.5", "401", "7"}},
+      {"2023-03-24 03:00:00", {"120", "-54", "400", "7"}},  // at the last point
+      {"2023-03-24 03:30:00", {"120", "-54", "400", "7"}},
+      {"2023-03-24 04:00:00", {"120", "-54", "", "7"}},  // V undefined
+  };
+  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  ASSERT_EQ(lines.size(), 10u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(rows[i].time);
+    EXPECT_EQ(lines[i + 1].substr(0, 19), rows[i].time);
+    const std::vector<std::string> got = fields_of(lines[i + 1]);
+    ASSERT_EQ(got.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (rows[i].values[k].empty() || got[k].empty()) {
+        EXPECT_EQ(got[k], rows[i].values[k]);
+        continue;
+      }
+      EXPECT_NEAR(std::stod(got[k]), std::stod(rows[i].values[k]), 1e-4);
+    }
+  }
+}
+
+// Every refusal of the new options: its status and the line that says why.
+TEST_F(SeriesProgram, AdjustedAndMeansRefusals) {
+  const std::string config = station_file(t);
+  const std::string plain = t.path + "/plain.toml";
+  e2e::write_file(plain, "[station]\niaga_code = \"ABC\"\n");
+  fixture::dataset slow = day("24.03.2023", 0);
+  for (auto& c : slow.channels) c.values.resize(10);
+  slow.sampling = 10000000;
+  fixture::write(t.out() + "slow", slow);
+  fixture::dataset no_z = slow;
+  no_z.sampling = 1000000;
+  no_z.channels.erase(no_z.channels.begin() + 2);
+  fixture::write(t.out() + "noz", no_z);
+  ASSERT_EQ(ddfinfo(t, {"--config", config, "--adjusted", "--ddf", t.out() + "adj", d(1)}).status,
+            0);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string first_line;  // of the error output
+  } rows[] = {
+      {{"--adjusted", d(1)}, 2, "ddfinfo: --adjusted needs --config with a [[baseline]] point"},
+      {{"--adjusted", "--config", plain, d(1)},
+       2,
+       "ddfinfo: --adjusted needs a [[baseline]] point in " + plain},
+      {{"--data-type", "definitive", d(1)}, 2, "ddfinfo: --data-type Definitive needs --adjusted"},
+      {{"--data-type", "final", "--adjusted", "--config", config, d(1)},
+       2,
+       "ddfinfo: --data-type needs variation, provisional, quasi-definitive or definitive, not "
+       "final"},
+      {{"--minute", "--hour", d(1)}, 2, "ddfinfo: --minute, --hour and --day exclude one another"},
+      {{"--day", "--hour", d(1)}, 2, "ddfinfo: --minute, --hour and --day exclude one another"},
+      {{"--hour", t.out() + "slow"},
+       1,
+       "ddfinfo: --hour: " + t.out() +
+           "slow: means are made from one-minute values, and the sampling is 10s"},
+      {{"--adjusted", "--config", config, t.out() + "noz"},
+       1,
+       "ddfinfo: --adjusted: " + t.out() + "noz: no channel is named Z"},
+      {{"--adjusted", "--config", config, "--day", t.out() + "adj"},
+       1,
+       "ddfinfo: --adjusted: " + t.out() + "adj: the values are adjusted already"},
+      // Adjusted and variation values do not join, in either order.
+      {{"--adjusted", "--config", config, "--csv", t.path + "/j.csv", d(0), t.out() + "adj"},
+       1,
+       "ddfinfo: " + t.out() + "adj: its values are adjusted, the first dataset's are not"},
+      {{"--csv", t.path + "/j.csv", t.out() + "adj", d(2)},
+       1,
+       "ddfinfo: " + d(2) + ": its values are not adjusted, the first dataset's are"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first_line);
+    const e2e::result r = ddfinfo(t, row.args);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), row.first_line);
+    EXPECT_EQ(r.out, "");
+  }
+  // Variation is the one type that needs no --adjusted.
+  EXPECT_EQ(ddfinfo(t, {"--data-type", "VARIATION", d(1)}).status, 0);
+}
+
+// The one-minute values of an adjusted --minute CSV export, by minute.
+std::vector<std::vector<double>> minutes_of(const std::string& csv) {
+  std::vector<std::vector<double>> v;
+  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<double> row;
+    for (const std::string& f : fields_of(lines[i])) row.push_back(f.empty() ? NAN : std::stod(f));
+    v.push_back(row);
+  }
+  return v;
+}
+
+// IAGA-2002 files of adjusted hourly and daily means of three consecutive
+// days: records of 70 characters stamped at the start of each hour (day),
+// the headers of means, and values that a plain walk over the adjusted
+// one-minute values gives (mean of the defined minutes, 90 % of them needed;
+// the means themselves are checked against numpy in means_test).
+TEST_F(SeriesProgram, AdjustedMeansInIaga2002) {
+  const std::string config = station_file(t);
+  const std::string mins = t.path + "/m.csv";
+  ASSERT_EQ(
+      ddfinfo(t, {"--config", config, "--adjusted", "--minute", "--csv", mins, d(0), d(1), d(2)})
+          .status,
+      0);
+  const std::vector<std::vector<double>> m = minutes_of(mins);
+  ASSERT_EQ(m.size(), 3u * 1440);
+  const struct {
+    const char* option;
+    int minutes;  // of a period
+    const char* interval;
+    const char* comment[2];  // the records that say what a mean covers
+  } kinds[] = {
+      {"--hour",
+       60,
+       " Data Interval Type     1-hour (00-59)                               |",
+       {" # Hourly means of the 1-minute values of minutes 00-59, centred at  |",
+        " # hh:29:30.                                                         |"}},
+      {"--day",
+       1440,
+       " Data Interval Type     1-day (00:00-23:59)                          |",
+       {" # Daily means of the 1-minute values of minutes 00:00-23:59 UT,     |",
+        " # centred at 11:59:30.                                              |"}},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.option);
+    const std::string file = t.path + "/abc20230323p.txt";
+    const e2e::result r = ddfinfo(t, {kind.option, "--config", config, "--adjusted", "--iaga2002",
+                                      file, "--iaga-code", "abc", d(0), d(1), d(2)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(e2e::read_file(file));
+    const int periods = 3 * 1440 / kind.minutes;
+    ASSERT_EQ(lines.size(), 12u + 7 + 1 + periods);
+    EXPECT_EQ(lines[9], " Digital Sampling       1 second                                     |");
+    EXPECT_EQ(lines[10], kind.interval);
+    EXPECT_EQ(lines[11], " Data Type              Provisional                                  |");
+    EXPECT_EQ(lines[12], " # QX-317.                                                           |");
+    EXPECT_EQ(lines[13], " # Adjusted values, data type Provisional: baseline of 2 points from |");
+    EXPECT_EQ(lines[14], " # 2023-03-24T01:00:00Z to 2023-03-24T03:00:00Z, interpolated        |");
+    EXPECT_EQ(lines[15], " # linearly in time.                                                 |");
+    EXPECT_EQ(lines[16], kind.comment[0]);
+    EXPECT_EQ(lines[17], kind.comment[1]);
+    EXPECT_EQ(lines[18], " # Channels not exported: T.                                         |");
+    EXPECT_EQ(lines[19].substr(0, 29), "DATE       TIME         DOY  ");
+    for (int p = 0; p < periods; ++p) {
+      const std::string& rec = lines[static_cast<std::size_t>(20 + p)];
+      ASSERT_EQ(rec.size(), 70u);
+      const int first = p * kind.minutes;  // minute of the three days
+      char when[64];
+      std::snprintf(when, sizeof when, "2023-03-%02d %02d:00:00.000 %03d", 23 + first / 1440,
+                    first % 1440 / 60, 82 + first / 1440);
+      ASSERT_EQ(rec.substr(0, 27), when);
+      for (int k = 0; k < 3; ++k) {
+        double sum = 0;
+        int n = 0;
+        for (int j = first; j < first + kind.minutes; ++j)
+          if (!std::isnan(m[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)])) {
+            sum += m[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+            ++n;
+          }
+        const double got = std::stod(rec.substr(static_cast<std::size_t>(30 + 10 * k), 10));
+        if (n * 10 < kind.minutes * 9)
+          EXPECT_EQ(got, 99999.0) << rec;
+        else
+          EXPECT_NEAR(got, sum / n, 0.01) << rec;  // the IAGA and the CSV rounding
+      }
+      EXPECT_EQ(rec.substr(60), "  88888.00");
+    }
+  }
+  // Another Data Type, in any case.
+  const std::string file = t.path + "/q.txt";
+  ASSERT_EQ(ddfinfo(t, {"--day", "--config", config, "--adjusted", "--data-type",
+                        "Quasi-Definitive", "--iaga2002", file, d(1)})
+                .status,
+            0);
+  EXPECT_EQ(lines_of(e2e::read_file(file))[11],
+            " Data Type              Quasi-definitive                             |");
+}
+
+// --ddf keeps adjusted values and means as datasets whose own IAGA-2002
+// export, without --adjusted, --hour or --day, has the header of the direct
+// export and its values (to the f4 rounding of the stored values).
+TEST_F(SeriesProgram, AdjustedAndMeansDatasetsRoundTrip) {
+  const std::string config = station_file(t);
+  const struct {
+    std::vector<std::string> options;
+    const char* length;  // the summary of the dataset kept
+  } rows[] = {
+      {{"--adjusted", "--data-type", "definitive"}, "length     86400 samples"},
+      {{"--adjusted", "--hour"}, "length     24 samples"},
+      {{"--adjusted", "--day"}, "length     1 samples"},
+      {{"--hour"}, "length     24 samples"},
+      {{"--minute", "--adjusted"}, "length     1440 samples"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options.back());
+    const std::string base = t.out() + "kept" + std::to_string(++n);
+    const std::string direct = t.path + "/direct.txt", kept = t.path + "/kept.txt";
+    std::vector<std::string> args = row.options;
+    args.insert(args.end(), {"--config", config, "--iaga2002", direct, "--ddf", base, d(0), d(1),
+                             "--from", "2023-03-24", "--to", "2023-03-24"});
+    e2e::result r = ddfinfo(t, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = ddfinfo(t, {"--iaga2002", kept, base});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ddfinfo(t, {base}).out.find(row.length), std::string::npos);
+    const std::vector<std::string> a = lines_of(e2e::read_file(direct));
+    const std::vector<std::string> b = lines_of(e2e::read_file(kept));
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i < a.size() && a[i].compare(0, 4, "DATE") != 0; ++i) EXPECT_EQ(a[i], b[i]);
+    ASSERT_LT(i, a.size());
+    EXPECT_EQ(a[i], b[i]);
+    for (++i; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].substr(0, 30), b[i].substr(0, 30));
+      for (std::size_t c = 30; c < 60; c += 10)
+        ASSERT_NEAR(std::stod(a[i].substr(c, 10)), std::stod(b[i].substr(c, 10)), 0.0100001)
+            << a[i] << "\n"
+            << b[i];
+    }
+  }
+}
+
+// Hourly and daily means of one-minute datasets by hand: an hour needs 54 defined
+// minutes (X's second hour has 54, Y's first 53), and every hour that
+// overlaps the window gets a line, minutes outside it counting as missing.
+TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
+  fixture::dataset m;
+  m.start = "24.03.2023 10:00:00";
+  m.sampling = 60000000;
+  m.channels = {{"X", "nT", 3, 1, 0, {}}, {"Y", "nT", 3, 1, 0, {}}};
+  for (int i = 0; i < 120; ++i) {
+    m.channels[0].values.push_back(i < 60 ? i : i < 66 ? U : 100);  // 29.5, then 54 of 100
+    m.channels[1].values.push_back(i < 7 ? U : i < 60 ? 3 : 5);     // 53 of 3, then 5
+  }
+  fixture::write(t.out() + "m", m);
+  const struct {
+    std::vector<std::string> window;
+    std::string csv;
+  } rows[] = {
+      {{}, "time,X [nT],Y [nT]\n2023-03-24 10:00:00,29.5,\n2023-03-24 11:00:00,100,5\n"},
+      {{"--from", "2023-03-24 10:30"},
+       "time,X [nT],Y [nT]\n2023-03-24 10:00:00,,\n2023-03-24 11:00:00,100,5\n"},
+      {{"--from", "2023-03-24 09:59", "--to", "2023-03-24 11:05"},
+       "time,X [nT],Y [nT]\n2023-03-24 09:00:00,,\n2023-03-24 10:00:00,29.5,\n"
+       "2023-03-24 11:00:00,,\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.window.empty() ? "no window" : row.window[1]);
+    const std::string csv = t.path + "/h.csv";
+    std::vector<std::string> args = {"--hour", "--csv", csv, t.out() + "m"};
+    args.insert(args.end(), row.window.begin(), row.window.end());
+    const e2e::result r = ddfinfo(t, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::read_file(csv), row.csv);
+  }
+  // A day needs 1296 of its 1440 minutes: X has 1296 defined, Y 1295.
+  fixture::dataset d = m;
+  d.start = "24.03.2023 00:00:00";
+  for (auto& c : d.channels) c.values.assign(1440, 2.0);
+  for (int i = 0; i < 144; ++i) d.channels[0].values[static_cast<std::size_t>(i * 10)] = U;
+  for (int i = 0; i < 145; ++i) d.channels[1].values[static_cast<std::size_t>(i * 9)] = U;
+  fixture::write(t.out() + "d", d);
+  const std::string day_csv = t.path + "/d.csv";
+  ASSERT_EQ(ddfinfo(t, {"--day", "--csv", day_csv, t.out() + "d"}).status, 0);
+  EXPECT_EQ(e2e::read_file(day_csv), "time,X [nT],Y [nT]\n2023-03-24 00:00:00,2,\n");
+
+  // Its IAGA-2002 header: the source's Digital Sampling, the hourly interval.
+  const std::string iaga = t.path + "/h.hor";
+  ASSERT_EQ(ddfinfo(t, {"--hour", "--iaga2002", iaga, t.out() + "m"}).status, 0);
+  const std::vector<std::string> lines = lines_of(e2e::read_file(iaga));
+  ASSERT_GT(lines.size(), 11u);
+  EXPECT_EQ(lines[9], " Digital Sampling       60 second                                    |");
+  EXPECT_EQ(lines[10], " Data Interval Type     1-hour (00-59)                               |");
+  EXPECT_EQ(lines[11], " Data Type              Variation                                    |");
 }
 
 }  // namespace
