@@ -334,9 +334,9 @@ TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
 
 // A station file with two baseline points, 2023-03-24 01:00 and 03:00 UT;
 // `channels` is TOML placed before them.
-std::string station_file(const e2e::tmp_dir& t, const std::string& channels = "") {
+std::string station_file(const support::run_dir& t, const std::string& channels = "") {
   const std::string path = t.path + "/station.toml";
-  e2e::write_file(path, channels +
+  support::write_file(path, channels +
                             "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
                             "[[baseline]]\nat = 2023-03-24T04:00:00+01:00\nX = 20.0\nY = -4.0\n"
                             "Z = 0.0\n");
@@ -371,7 +371,7 @@ TEST_F(SeriesProgram, AdjustedValuesByHand) {
   const std::string config = station_file(
       t, "[channels.X]\nname = \"N\"\n[channels.Y]\nname = \"E\"\n[channels.Z]\nname = \"V\"\n");
   const std::string csv = t.path + "/a.csv";
-  const e2e::result r = ddfinfo(t, {"--config", config, "--adjusted", "--csv", csv, t.out() + "h"});
+  const support::result r = ddfinfo(t, {"--config", config, "--adjusted", "--csv", csv, t.out() + "h"});
   ASSERT_EQ(r.status, 0) << r.err;
   const struct {
     const char* time;
@@ -387,7 +387,7 @@ TEST_F(SeriesProgram, AdjustedValuesByHand) {
       {"2023-03-24 03:30:00", {"120", "-54", "400", "7"}},
       {"2023-03-24 04:00:00", {"120", "-54", "", "7"}},  // V undefined
   };
-  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  const std::vector<std::string> lines = lines_of(support::read_file(csv));
   ASSERT_EQ(lines.size(), 10u);
   for (std::size_t i = 0; i < 9; ++i) {
     SCOPED_TRACE(rows[i].time);
@@ -408,7 +408,7 @@ TEST_F(SeriesProgram, AdjustedValuesByHand) {
 TEST_F(SeriesProgram, AdjustedAndMeansRefusals) {
   const std::string config = station_file(t);
   const std::string plain = t.path + "/plain.toml";
-  e2e::write_file(plain, "[station]\niaga_code = \"ABC\"\n");
+  support::write_file(plain, "[station]\niaga_code = \"ABC\"\n");
   fixture::dataset slow = day("24.03.2023", 0);
   for (auto& c : slow.channels) c.values.resize(10);
   slow.sampling = 10000000;
@@ -455,7 +455,7 @@ TEST_F(SeriesProgram, AdjustedAndMeansRefusals) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first_line);
-    const e2e::result r = ddfinfo(t, row.args);
+    const support::result r = ddfinfo(t, row.args);
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), row.first_line);
     EXPECT_EQ(r.out, "");
@@ -467,7 +467,7 @@ TEST_F(SeriesProgram, AdjustedAndMeansRefusals) {
 // The one-minute values of an adjusted --minute CSV export, by minute.
 std::vector<std::vector<double>> minutes_of(const std::string& csv) {
   std::vector<std::vector<double>> v;
-  const std::vector<std::string> lines = lines_of(e2e::read_file(csv));
+  const std::vector<std::string> lines = lines_of(support::read_file(csv));
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<double> row;
     for (const std::string& f : fields_of(lines[i])) row.push_back(f.empty() ? NAN : std::stod(f));
@@ -510,10 +510,10 @@ TEST_F(SeriesProgram, AdjustedMeansInIaga2002) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.option);
     const std::string file = t.path + "/abc20230323p.txt";
-    const e2e::result r = ddfinfo(t, {kind.option, "--config", config, "--adjusted", "--iaga2002",
+    const support::result r = ddfinfo(t, {kind.option, "--config", config, "--adjusted", "--iaga2002",
                                       file, "--iaga-code", "abc", d(0), d(1), d(2)});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> lines = lines_of(e2e::read_file(file));
+    const std::vector<std::string> lines = lines_of(support::read_file(file));
     const int periods = 3 * 1440 / kind.minutes;
     ASSERT_EQ(lines.size(), 12u + 7 + 1 + periods);
     EXPECT_EQ(lines[9], " Digital Sampling       1 second                                     |");
@@ -558,7 +558,7 @@ TEST_F(SeriesProgram, AdjustedMeansInIaga2002) {
                         "Quasi-Definitive", "--iaga2002", file, d(1)})
                 .status,
             0);
-  EXPECT_EQ(lines_of(e2e::read_file(file))[11],
+  EXPECT_EQ(lines_of(support::read_file(file))[11],
             " Data Type              Quasi-definitive                             |");
 }
 
@@ -585,13 +585,13 @@ TEST_F(SeriesProgram, AdjustedAndMeansDatasetsRoundTrip) {
     std::vector<std::string> args = row.options;
     args.insert(args.end(), {"--config", config, "--iaga2002", direct, "--ddf", base, d(0), d(1),
                              "--from", "2023-03-24", "--to", "2023-03-24"});
-    e2e::result r = ddfinfo(t, args);
+    support::result r = ddfinfo(t, args);
     ASSERT_EQ(r.status, 0) << r.err;
     r = ddfinfo(t, {"--iaga2002", kept, base});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ddfinfo(t, {base}).out.find(row.length), std::string::npos);
-    const std::vector<std::string> a = lines_of(e2e::read_file(direct));
-    const std::vector<std::string> b = lines_of(e2e::read_file(kept));
+    const std::vector<std::string> a = lines_of(support::read_file(direct));
+    const std::vector<std::string> b = lines_of(support::read_file(kept));
     ASSERT_EQ(a.size(), b.size());
     std::size_t i = 0;
     for (; i < a.size() && a[i].compare(0, 4, "DATE") != 0; ++i) EXPECT_EQ(a[i], b[i]);
@@ -636,9 +636,9 @@ TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
     const std::string csv = t.path + "/h.csv";
     std::vector<std::string> args = {"--hour", "--csv", csv, t.out() + "m"};
     args.insert(args.end(), row.window.begin(), row.window.end());
-    const e2e::result r = ddfinfo(t, args);
+    const support::result r = ddfinfo(t, args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(e2e::read_file(csv), row.csv);
+    EXPECT_EQ(support::read_file(csv), row.csv);
   }
   // A day needs 1296 of its 1440 minutes: X has 1296 defined, Y 1295.
   fixture::dataset d = m;
@@ -649,12 +649,12 @@ TEST_F(SeriesProgram, HourlyMeansOfMinutesByHand) {
   fixture::write(t.out() + "d", d);
   const std::string day_csv = t.path + "/d.csv";
   ASSERT_EQ(ddfinfo(t, {"--day", "--csv", day_csv, t.out() + "d"}).status, 0);
-  EXPECT_EQ(e2e::read_file(day_csv), "time,X [nT],Y [nT]\n2023-03-24 00:00:00,2,\n");
+  EXPECT_EQ(support::read_file(day_csv), "time,X [nT],Y [nT]\n2023-03-24 00:00:00,2,\n");
 
   // Its IAGA-2002 header: the source's Digital Sampling, the hourly interval.
   const std::string iaga = t.path + "/h.hor";
   ASSERT_EQ(ddfinfo(t, {"--hour", "--iaga2002", iaga, t.out() + "m"}).status, 0);
-  const std::vector<std::string> lines = lines_of(e2e::read_file(iaga));
+  const std::vector<std::string> lines = lines_of(support::read_file(iaga));
   ASSERT_GT(lines.size(), 11u);
   EXPECT_EQ(lines[9], " Digital Sampling       60 second                                    |");
   EXPECT_EQ(lines[10], " Data Interval Type     1-hour (00-59)                               |");
