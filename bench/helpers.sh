@@ -63,3 +63,20 @@ print_notes() {
 
 # The table's row format: number, measure, tarvex, reference, ratio, target.
 fmt='%-2s %-26s %-20s %-24s %-11s %s\n'
+
+# standalone: for a row script run on its own from the project root: builds the programs in
+# Release (BUILD_DIR, default build-bench), sets gen, tarvex, ddfinfo and reps, and moves to a
+# scratch folder that is removed at exit
+standalone() {
+  local build=${BUILD_DIR:-build-bench}
+  bash scripts/deps.sh time >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF >/dev/null
+  cmake --build "$build" -j2 --target tarvex ddfinfo gen_qx >/dev/null
+  [[ $build == /* ]] || build=$PWD/$build
+  gen=$build/bin/gen_qx tarvex=$build/bin/tarvex ddfinfo=$build/bin/ddfinfo
+  reps=${REPS:-5}
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  cd "$tmp"
+  echo "Making 30 days in $tmp ..."
+}

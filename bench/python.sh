@@ -87,19 +87,9 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   cd "$(dirname "$0")/.."
   root=$PWD
-  build=${BUILD_DIR:-build-bench}
-  bash scripts/deps.sh time >/dev/null
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target tarvex ddfinfo gen_qx >/dev/null
-  [[ $build == /* ]] || build=$PWD/$build
-  gen=$build/bin/gen_qx tarvex=$build/bin/tarvex ddfinfo=$build/bin/ddfinfo
-  reps=${REPS:-5}
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
   source bench/helpers.sh
   source bench/series.sh
-  cd "$tmp"
-  echo "Making 30 days in $tmp ..."
+  standalone
   python_rows
   print_notes
 fi
