@@ -44,20 +44,26 @@ bool line_reader::rewind() {
 
 bool line_reader::next(std::string_view& line) {
   if (done || fd < 0) return false;
+  skipped = false;
   std::size_t scanned = beg;  // bytes before this have no line end
   for (;;) {
     const void* nl = std::memchr(buf.data() + scanned, '\n', end - scanned);
     if (nl != nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buf.data());
-      line = std::string_view(buf.data() + beg, at - beg);
+      line = skipped ? std::string_view() : std::string_view(buf.data() + beg, at - beg);
       beg = at + 1;
       return true;
     }
     if (eof) {
-      line = std::string_view(buf.data() + beg, end - beg);
+      line = skipped ? std::string_view() : std::string_view(buf.data() + beg, end - beg);
       beg = end;
       done = true;
       return true;
+    }
+    // A line past the longest one held is dropped; its rest is read over.
+    if (skipped || end - beg > max_line) {
+      skipped = true;
+      beg = end = 0;
     }
     // Keep the started line at the front and read the next block behind it;
     // only a line longer than the buffer makes it grow.

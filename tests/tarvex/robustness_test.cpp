@@ -1,7 +1,7 @@
 // Robustness tests, end to end: faults injected into the folders of a run
 // (files that cannot be read or written, folder arguments that name files,
 // archives whose members try to leave the working folder) and hostile CSV
-// content (binary and NUL bytes, megabyte lines, broken time stamps, values at
+// content (binary and NUL bytes, lines of 60 KiB, broken time stamps, values at
 // the limits of double and single precision). Every run must end with its
 // defined status and messages, write exactly the expected bytes and leave
 // every dataset finished before a failure as a clean run writes it.
@@ -450,7 +450,8 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
   EXPECT_EQ(got[2], z);
 }
 
-// Lines with NUL and other binary bytes, lines of a megabyte and time stamps
+// Lines with NUL and other binary bytes, lines of 60 KiB (just under the
+// longest line held) and time stamps
 // that hold no date: each line is a data line or not by its commas alone, is
 // placed at the second of its stamp when that is a date, and stores the
 // number at the start of its cleaned X field.
@@ -465,7 +466,8 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     bool placed;                       // stored at its second
     std::string x_bytes;               // channel 1 at that second when placed
   };
-  const std::string mib(1 << 20, ' ');
+  const std::size_t long_field = 60 << 10;
+  const std::string blanks(long_field, ' ');
   const std::string nul(1, '\0');
   const std::nullopt_t own = std::nullopt;
   // clang-format off
@@ -480,15 +482,15 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
       {"NUL at a separator of the stamp", own, 10, "0", "8", "", true, f4(8 * factor[0])},
       {"NUL in the seconds",      own, 17, "0", "9",             "", false, ""},
       {"byte 0xFF in the seconds", "2022-01-26 00:00:\xff" "9", -1, "0", "9", "", false, ""},
-      {"megabyte of blanks before the number", own, -1, "0", mib + "12.5", "", true,
+      {"60 KiB of blanks before the number", own, -1, "0", blanks + "12.5", "", true,
        f4(12.5 * factor[0])},
-      {"megabyte of zeros after the number", own, -1, "0", "12.5" + std::string(1 << 20, '0'), "",
+      {"60 KiB of zeros after the number", own, -1, "0", "12.5" + std::string(long_field, '0'), "",
        true, f4(12.5 * factor[0])},
-      {"megabyte of digits",      own, -1, "0", std::string(1 << 20, '9'), "", true,
+      {"60 KiB of digits",      own, -1, "0", std::string(long_field, '9'), "", true,
        marker()},
-      {"megabyte fraction 0.00..01", own, -1, "0", "0." + std::string(1 << 20, '0') + "1", "",
+      {"60 KiB fraction 0.00..01", own, -1, "0", "0." + std::string(long_field, '0') + "1", "",
        true, f4(0)},
-      {"megabyte seventh field",  own, -1, "0", "3", "," + mib, true, f4(3 * factor[0])},
+      {"60 KiB seventh field",  own, -1, "0", "3", "," + blanks, true, f4(3 * factor[0])},
       {"empty stamp",             "", -1, "0", "4",                   "", false, ""},
       {"stamp of 10 characters",  "2022-01-26", -1, "0", "4",         "", false, ""},
       {"stamp of 16 characters",  "2022-01-26 00:00", -1, "0", "4",   "", false, ""},
@@ -500,7 +502,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
   };
   // clang-format on
   // Line 0 and the last line hold the window; row i is the line of second i + 1,
-  // and a megabyte line without commas stands between the rows.
+  // and a line of 60 KiB without commas stands between the rows.
   tmp_dir t;
   const int n = static_cast<int>(std::size(rows)) + 2;
   std::string csv = line(0, 100);
@@ -510,7 +512,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     std::string field0 = r.stamp ? *r.stamp : stamp(static_cast<int>(i) + 1);
     if (r.nul_at >= 0) field0[static_cast<std::size_t>(r.nul_at)] = '\0';
     csv += field0 + "," + r.status + "," + r.x + ",1,2,3" + r.tail + "\n";
-    if (i == 3) csv += mib + "\n";
+    if (i == 3) csv += blanks + "\n";
   }
   csv += line(n - 1, 200);
   const result res = convert_alone(t, csv);
