@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "tarvex/workspace.h"
 
@@ -60,6 +62,20 @@ std::string contents(std::FILE* f) {
   return text;
 }
 
+// The environment of the caller without unzip's own variables: UNZIP and
+// UNZIPOPT hold default options, and "-:" among them would let a member
+// named "../x" be written outside the private folder.
+std::vector<char*> unzip_environment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.rfind("UNZIP=", 0) == 0 || entry.rfind("UNZIPOPT=", 0) == 0) continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -92,8 +108,9 @@ bool run_unzip(const std::string& archive, const std::string& folder, messages& 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
+  std::vector<char*> env = unzip_environment();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, environ);
+  const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     why = "cannot start it: " + reason(spawned);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/tarvex/robustness.h"
 
 namespace {
 
@@ -92,6 +93,30 @@ TEST(TarvexHostile, EndlessLineIsPassedOverWithoutBeingHeld) {
   EXPECT_NE(b.r.out.find("Number of DDF samples: 10\n"), std::string::npos) << b.r.out;
   EXPECT_LT(b.peak_kib, 64 * 1024) << "peak memory in KiB";
   EXPECT_EQ(read_file(t.out() + day + ".1").size(), 10u * 4);
+}
+
+// The CSV text of a good day: ten seconds.
+std::string good_csv() {
+  std::string csv;
+  for (int s = 0; s < 10; ++s) csv += "2022-01-26 00:00:0" + std::to_string(s) + ",0,1,2,3,4\n";
+  return csv;
+}
+
+// unzip took UNZIP="-:" from the caller's environment and wrote a "../"
+// member outside WORK; unzip's own variables are no longer handed on.
+TEST(TarvexHostile, UnzipOptionsFromTheEnvironmentAreNotHandedOn) {
+  tmp_dir t;
+  write_file(t.in() + day + ".zip",
+             rob::zip_bytes({{"f.csv", good_csv()}, {"../../escape.txt", "out"}}));
+  for (const char* variable : {"UNZIP", "UNZIPOPT"}) {
+    SCOPED_TRACE(variable);
+    ASSERT_EQ(setenv(variable, "-:", 1), 0);
+    const bounded_result b = run_bounded(t);
+    unsetenv(variable);
+    ASSERT_FALSE(b.hung);
+    EXPECT_FALSE(e2e::exists(t.path + "/escape.txt")) << b.r.out << b.r.err;
+    std::remove((t.path + "/escape.txt").c_str());
+  }
 }
 
 }  // namespace
