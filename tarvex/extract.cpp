@@ -108,9 +108,16 @@ bool run_unzip(const std::string& archive, const std::string& folder, messages& 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
+  // A session of its own leaves unzip without a controlling terminal: the
+  // password of an encrypted member is asked of /dev/tty, which then fails
+  // at once instead of waiting unseen for someone at the terminal.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   std::vector<char*> env = unzip_environment();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, env.data());
+  const int spawned = posix_spawnp(&pid, "unzip", &actions, &attr, argv, env.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     why = "cannot start it: " + reason(spawned);

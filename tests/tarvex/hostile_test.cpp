@@ -3,7 +3,9 @@
 // password, an unzip told by the environment to keep "../", huge or odd
 // members. Every run here has a time bound: a run that would wait forever
 // is killed and fails its test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,6 +119,61 @@ TEST(TarvexHostile, UnzipOptionsFromTheEnvironmentAreNotHandedOn) {
     EXPECT_FALSE(e2e::exists(t.path + "/escape.txt")) << b.r.out << b.r.err;
     std::remove((t.path + "/escape.txt").c_str());
   }
+}
+
+// Started from a terminal, unzip asked for the password of an encrypted
+// archive on it and the run waited unseen; unzip now has no terminal.
+TEST(TarvexHostile, EncryptedArchiveFailsAtOnceUnderATerminal) {
+  tmp_dir t;
+  write_file(t.stage() + "f.csv", good_csv());
+  const std::string archive = t.in() + day + ".zip";
+  ASSERT_EQ(
+      e2e::run("zip", {"-q", "-P", "secret", archive, "f.csv"}, {t.stage(), "", false, t.path})
+          .status,
+      0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const std::string out = t.path + "/tty-out", err = t.path + "/tty-err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A session whose controlling terminal is the pty, as at a login.
+    setsid();
+    const int tty = open(terminal.c_str(), O_RDWR);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (tty < 0 || o < 0 || e < 0) _exit(126);
+    dup2(tty, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execl(TARVEX_BIN, "tarvex", t.in().c_str(), t.work().c_str(), t.out().c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool hung = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      hung = false;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (hung) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_FALSE(hung) << "waited for a password";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << read_file(err);
+  EXPECT_NE(read_file(err).find("unzip error: unzip " + archive + " -d " + t.work()),
+            std::string::npos)
+      << read_file(err);
+  EXPECT_FALSE(e2e::exists(t.work() + day + ".csv"));
 }
 
 }  // namespace
