@@ -76,6 +76,24 @@ std::vector<char*> unzip_environment() {
   return env;
 }
 
+// The mode a file newly made in folder gets: 0666 less the umask. Found by
+// making one, since reading the umask means setting it, for every thread.
+bool new_file_mode(const std::string& folder, mode_t& mode, int& error) {
+  const std::string probe = folder + private_prefix + "mode";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  error = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  mode = st.st_mode & 07777;
+  return known;
+}
+
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -171,6 +189,20 @@ bool extract_archive(const std::string& in, const std::string& work, const std::
   const bool found = lstat(member.c_str(), &st) == 0;
   if (found && !S_ISREG(st.st_mode)) {
     msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
+    return false;
+  }
+  // The archive's mode is not taken: 04777 would make the CSV file anyone's
+  // to change before it is converted, 000 unreadable to its owner.
+  mode_t mode = 0;
+  int error_number = 0;
+  bool moded = !found || new_file_mode(x.folder, mode, error_number);
+  if (found && moded && chmod(member.c_str(), mode) != 0) {
+    error_number = errno;
+    moded = false;
+  }
+  if (!moded) {
+    msgs.err("Error setting the mode of ", member_name, " from ", x.archive, ": ",
+             reason(error_number), '\n');
     return false;
   }
   // unzip gives the member the time stored in the archive: a local time

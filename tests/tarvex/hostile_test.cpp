@@ -176,4 +176,33 @@ TEST(TarvexHostile, EncryptedArchiveFailsAtOnceUnderATerminal) {
   EXPECT_FALSE(e2e::exists(t.work() + day + ".csv"));
 }
 
+// A member of mode 04777 became a world-writable CSV file, one of mode 000 an
+// unreadable one: the CSV file gets the mode of a new file, whatever the umask.
+TEST(TarvexHostile, CsvFileGetsTheModeOfANewFile) {
+  struct row {
+    std::uint32_t member_mode;  // in the archive
+    mode_t umask_value;         // of the run
+    mode_t csv_mode;            // of the CSV file: 0666 less the umask, worked by hand
+  };
+  const row rows[] = {
+      {0104777u, 022, 0644},
+      {0100000u, 022, 0644},
+      {0100000u, 077, 0600},
+      {0100666u, 002, 0664},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.member_mode) + " " + std::to_string(r.umask_value));
+    tmp_dir t;
+    write_file(t.in() + day + ".zip", rob::zip_bytes({{"f.csv", good_csv(), r.member_mode}}));
+    const mode_t saved = umask(r.umask_value);
+    const bounded_result b = run_bounded(t);
+    umask(saved);
+    ASSERT_FALSE(b.hung);
+    EXPECT_EQ(b.r.status, 0) << b.r.err;
+    struct stat st {};
+    ASSERT_EQ(stat((t.work() + day + ".csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, r.csv_mode);
+  }
+}
+
 }  // namespace
