@@ -30,9 +30,9 @@ constexpr unsigned flushers = 4;
 struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
-  extraction x;       // of an archive
+  extraction x;            // of an archive
   ddf_place::staged made;  // of a CSV file, until it is put in place
-  bool ok = false;    // done without failure
+  bool ok = false;         // done without failure
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
   explicit work_item(const std::string& n, bool quiet) : name(n), msgs(quiet) {}
@@ -128,7 +128,8 @@ void driver::extraction_stage() {
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
     work_item& x = *item;
-    x.job = queue.add([this, &x] { x.ok = extract_archive(in, work, x.name, x.x, x.msgs); });
+    x.job = queue.add(
+        [this, &x] { x.ok = extract_archive(in, work, x.name, opts.max_csv_size, x.x, x.msgs); });
     items.push_back(std::move(item));
   }
   for (auto& item : items) {

@@ -644,7 +644,8 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   const result f = e2e::tarvex(t, {"-in", "-work", "-out"}, o);
   EXPECT_EQ(f.status, 1);
   const std::string args = read_file(bin + "/args");
-  const std::string first = "./-in/" + name + ".zip\n-d\n./-work/.tarvex-";
+  // The first run lists the archive's f.csv; its failure ends the extraction.
+  const std::string first = "-l\n./-in/" + name + ".zip\nf.csv\n";
   EXPECT_EQ(args.substr(0, first.size()), first);
   EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/: exit status 1\n");
 }

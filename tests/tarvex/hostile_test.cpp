@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +205,99 @@ TEST(TarvexHostile, CsvFileGetsTheModeOfANewFile) {
     ASSERT_EQ(stat((t.work() + day + ".csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, r.csv_mode);
   }
+}
+
+// The entries of a folder that begin with the private prefix.
+std::vector<std::string> private_folders(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : e2e::names(folder))
+    if (name.rfind(".tarvex-", 0) == 0) found.push_back(name);
+  return found;
+}
+
+// unzip extracted every member: a large extra one filled WORK and failed the
+// archive. Now only f.csv is extracted; a file size limit below the extra
+// member shows it.
+TEST(TarvexHostile, OnlyTheMemberFCsvIsExtracted) {
+  tmp_dir t;
+  const std::string extra(2 << 20, 'x');
+  write_file(t.in() + day + ".zip",
+             rob::zip_bytes({{"extra.bin", extra}, {"f.csv", good_csv()}, {"f.csv.bak", extra}}));
+  e2e::run_options o;
+  o.file_size_limit = 1 << 20;
+  const bounded_result b = run_bounded(t, {t.in(), t.work(), t.out()}, o);
+  ASSERT_FALSE(b.hung);
+  EXPECT_EQ(b.r.status, 0) << b.r.err;
+  EXPECT_EQ(read_file(t.work() + day + ".csv"), good_csv());
+  EXPECT_EQ(e2e::names(t.work()), std::vector<std::string>{day + ".csv"});
+}
+
+// An f.csv listed above the limit is refused before anything is written;
+// the limit is the option's, 1 GiB by default.
+TEST(TarvexHostile, OversizedFCsvIsRefusedBeforeExtraction) {
+  struct row {
+    const char* what;
+    std::uint32_t listed;              // the size the archive's directory gives; 0: the true one
+    std::vector<std::string> options;  // before the folders
+    bool refused;
+  };
+  const std::uint64_t size = good_csv().size();
+  const row rows[] = {
+      {"2 GiB listed, default limit", 0x7FFFFFFFu, {}, true},
+      {"one byte above the limit", 0, {"--max-csv-size", std::to_string(size - 1)}, true},
+      {"at the limit", 0, {"--max-csv-size=" + std::to_string(size)}, false},
+      {"1 GiB listed, the default limit", 1u << 30, {}, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    std::string archive = rob::zip_bytes({{"f.csv", good_csv()}});
+    if (r.listed != 0) {
+      // The uncompressed size of the central directory entry, 24 bytes into it.
+      std::string bytes;
+      rob::put32(bytes, r.listed);
+      archive.replace(archive.find("PK\x01\x02") + 24, 4, bytes);
+    }
+    const std::string path = t.in() + day + ".zip";
+    write_file(path, archive);
+    std::vector<std::string> args = r.options;
+    args.insert(args.end(), {t.in(), t.work(), t.out()});
+    const bounded_result b = run_bounded(t, args);
+    ASSERT_FALSE(b.hung);
+    if (!r.refused) {
+      // Extracted: the true size is what unzip finds, or unzip's own check fails.
+      EXPECT_EQ(b.r.err.find("--max-csv-size"), std::string::npos) << b.r.err;
+      continue;
+    }
+    const std::uint64_t listed = r.listed != 0 ? r.listed : size;
+    const std::uint64_t limit = r.options.empty() ? 1u << 30 : size - 1;
+    EXPECT_EQ(b.r.status, 1);
+    EXPECT_EQ(b.r.err, "Error extracting " + path + ": its f.csv is " + std::to_string(listed) +
+                           " bytes, more than the limit of " + std::to_string(limit) +
+                           " (--max-csv-size)\n");
+    EXPECT_TRUE(e2e::names(t.work()).empty());
+  }
+}
+
+// A failed extraction's private folder stayed until every archive was done,
+// holding whatever it had extracted; it is now removed at once. A stand-in
+// unzip records the private folders present at each of its runs.
+TEST(TarvexHostile, FailedExtractionFolderGoesAtOnce) {
+  tmp_dir t;
+  for (const char* name : {"QX317_20220125_0000.zip", "QX317_20220126_0000.zip"})
+    write_file(t.in() + name, "no archive");
+  const std::string bin = t.path + "/bin";
+  std::filesystem::create_directory(bin);
+  write_file(bin + "/unzip", "#!/bin/sh\nls -A '" + t.work() + "' | grep -c '^\\.tarvex-' >> '" +
+                                 bin + "/log'\nexec /usr/bin/unzip \"$@\"\n");
+  std::filesystem::permissions(bin + "/unzip", std::filesystem::perms::owner_all);
+  e2e::run_options o;
+  o.path_env = bin + ":/usr/bin:/bin";
+  const bounded_result b = run_bounded(t, {"-k", t.in(), t.work(), t.out()}, o);
+  ASSERT_FALSE(b.hung);
+  EXPECT_EQ(b.r.status, 1);
+  EXPECT_EQ(read_file(bin + "/log"), "1\n1\n");  // each run sees its own folder alone
+  EXPECT_TRUE(private_folders(t.work()).empty());
 }
 
 }  // namespace

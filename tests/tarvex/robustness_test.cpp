@@ -292,7 +292,7 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
 
 // Members whose names lead out of the working folder ("../", an absolute
 // path, a folder that is a link to elsewhere) write nothing outside it: unzip
-// drops those parts or refuses the member and ends with status 1 or 2, and the
+// takes only the member named f.csv, so the archive holds no f.csv, and the
 // run stops there without renaming anything.
 TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
   struct row {
@@ -336,7 +336,10 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     }
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
-    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
+    // Only the member named f.csv is extracted: a name that leads elsewhere
+    // is no f.csv.
+    const std::string line =
+        "Error renaming CSV files: " + t.in() + name + ".zip holds no member f.csv";
     EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_FALSE(exists(target)) << target;
     if (exists(target)) std::filesystem::remove(target);  // do not leave it behind
@@ -353,11 +356,16 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
   struct row {
     const char* what;
     std::vector<rob::member> members;
+    std::string err;  // %a: the archive
   };
+  const std::string not_regular = "Error: f.csv from %a is not a regular file\n";
   const row rows[] = {
-      {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}},
-      {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}},
-      {"folder", {{"f.csv/x", ten_lines(1)}}},
+      {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}, not_regular},
+      {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}, not_regular},
+      // Only the member f.csv is extracted, never one inside a folder of that name.
+      {"folder",
+       {{"f.csv/x", ten_lines(1)}},
+       "Error renaming CSV files: %a holds no member f.csv: No such file or directory\n"},
   };
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
@@ -368,7 +376,9 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
     const result res = e2e::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
-    EXPECT_EQ(res.err, "Error: f.csv from " + t.in() + name + ".zip is not a regular file\n");
+    std::string err = r.err;
+    err.replace(err.find("%a"), 2, t.in() + name + ".zip");
+    EXPECT_EQ(res.err, err);
     EXPECT_TRUE(names(t.work()).empty());  // nothing of it is left behind
     EXPECT_TRUE(names(t.out()).empty());
   }
