@@ -82,7 +82,9 @@ std::vector<std::string> spliter(std::string_view line) {
 bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs) {
   line_reader reader;
   if (!reader.open(path)) {
-    msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(reader.error()), '\n');
+    const int e = reader.error();
+    msgs.err("\n  Error opening QX-317 csv file ", path, ": ",
+             e == line_reader::not_regular ? "not a regular file" : reason(e), '\n');
     return false;
   }
   const auto read_failed = [&] {

@@ -270,6 +270,11 @@ bool extract_archive(const std::string& in, const std::string& work, const std::
   x.csv = work + csv_name(name);
   x.folder.clear();
   int error = 0;
+  // unzip would wait on a FIFO for a writer, or read a device without end.
+  if (file_kind(x.archive, error) == entry_kind::other) {
+    msgs.err("Error extracting ", x.archive, ": not a regular file\n");
+    return false;
+  }
   if (!make_private_folder(work, x.folder, error)) {
     msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
              reason(error), '\n');

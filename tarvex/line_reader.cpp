@@ -1,6 +1,7 @@
 #include "tarvex/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,17 @@ line_reader::~line_reader() {
 
 bool line_reader::open(const std::string& path) {
   if (fd >= 0) ::close(fd);
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     err = errno;
+    return false;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    err = known ? not_regular : errno;
+    ::close(fd);
+    fd = -1;
     return false;
   }
   beg = end = 0;

@@ -32,7 +32,12 @@ class line_reader {
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  // Opens path for reading; false when it cannot be opened (error()).
+  // error() of an entry that is no regular file.
+  static constexpr int not_regular = -1;
+
+  // Opens path for reading without blocking; false when it cannot be opened
+  // (error()) or is no regular file, a link to one aside (error() is
+  // not_regular): a FIFO would wait for a writer, a device never end.
   bool open(const std::string& path);
   // The next line; valid until the next call. False after the last line and
   // on a read error (then error() is not 0).
@@ -41,8 +46,8 @@ class line_reader {
   bool overlong() const { return skipped; }
   // Back to the first line; false when that fails (error()).
   bool rewind();
-  // The system's error number of the last failed open, read or rewind; 0 when
-  // none failed.
+  // The system's error number of the last failed open, read or rewind,
+  // not_regular, or 0 when none failed.
   int error() const { return err; }
 
  private:

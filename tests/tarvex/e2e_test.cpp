@@ -296,7 +296,8 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
   const row rows[] = {
       {"cannot be opened", false,
        "\n  Error opening QX-317 csv file %s: No such file or directory\n"},
-      {"read fails", true, "Error reading QX-317 csv file %s: Is a directory\n"},
+      // A folder is no regular file: refused when opened, never read.
+      {"a folder", true, "\n  Error opening QX-317 csv file %s: not a regular file\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -300,4 +300,71 @@ TEST(TarvexHostile, FailedExtractionFolderGoesAtOnce) {
   EXPECT_TRUE(private_folders(t.work()).empty());
 }
 
+// A FIFO, or a link to an endless device, named like an archive, a CSV file
+// or (with --update) a header hung the run or ate memory while it held the
+// folder locks. Each is now named and fails at once; with -k the good file
+// beside it is converted.
+TEST(TarvexHostile, EntriesThatAreNoRegularFileFailAtOnce) {
+  struct row {
+    const char* what;
+    std::string folder;  // in, work or out
+    std::string name;    // of the odd entry
+    const char* target;  // a link to it; nullptr: a FIFO
+    bool update;         // run with -u
+    std::string err;     // the message; %p: the odd entry's path
+  };
+  const std::string bad = "QX317_20220125_0000";
+  const std::string opening = "\n  Error opening QX-317 csv file %p: not a regular file\n";
+  const row rows[] = {
+      {"FIFO as an archive", "in", bad + ".zip", nullptr, false,
+       "Error extracting %p: not a regular file\n"},
+      {"FIFO as a CSV file", "work", bad + ".csv", nullptr, false, opening},
+      {"link to /dev/zero as a CSV file", "work", bad + ".csv", "/dev/zero", false, opening},
+      {"link to /dev/urandom as a CSV file", "work", bad + ".csv", "/dev/urandom", false, opening},
+      {"FIFO as a header", "out", bad + ".ddf", nullptr, true,
+       "Error reading ddf header file %p: not a regular file\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    write_file(t.work() + day + ".csv", good_csv());
+    // The header's CSV file, older than the header, so that --update reads it.
+    if (r.folder == "out") {
+      write_file(t.work() + bad + ".csv", good_csv());
+      const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (t.work() + bad + ".csv").c_str(), old_times, 0), 0);
+    }
+    const std::string path = t.path + "/" + r.folder + "/" + r.name;
+    if (r.target != nullptr) {
+      ASSERT_EQ(symlink(r.target, path.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+    std::vector<std::string> args{"-k", t.in(), t.work(), t.out()};
+    if (r.update) args.insert(args.begin(), "-u");
+    const bounded_result b = run_bounded(t, args);
+    ASSERT_FALSE(b.hung);
+    EXPECT_EQ(b.r.status, 1);
+    std::string err = r.err;
+    err.replace(err.find("%p"), 2, path);
+    EXPECT_NE(b.r.err.find(err), std::string::npos) << b.r.err;
+    EXPECT_EQ(e2e::read_file(t.out() + day + ".1").size(), 10u * 4);  // the good one is done
+  }
+}
+
+// A link to a regular file is still taken, as an archive and as a CSV file.
+TEST(TarvexHostile, LinksToRegularFilesAreTaken) {
+  tmp_dir t;
+  const std::string zip_day = "QX317_20220127_0000";
+  write_file(t.stage() + "a.zip", rob::zip_bytes({{"f.csv", good_csv()}}));
+  write_file(t.stage() + "b.csv", good_csv());
+  ASSERT_EQ(symlink((t.stage() + "a.zip").c_str(), (t.in() + zip_day + ".zip").c_str()), 0);
+  ASSERT_EQ(symlink((t.stage() + "b.csv").c_str(), (t.work() + day + ".csv").c_str()), 0);
+  const bounded_result b = run_bounded(t);
+  ASSERT_FALSE(b.hung);
+  EXPECT_EQ(b.r.status, 0) << b.r.err;
+  EXPECT_EQ(e2e::read_file(t.out() + day + ".1").size(), 10u * 4);
+  EXPECT_EQ(e2e::read_file(t.out() + zip_day + ".1").size(), 10u * 4);
+}
+
 }  // namespace

@@ -123,7 +123,8 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
   const row rows[] = {
       {"CSV is a dangling link", link, reading,
        "\n  Error opening QX-317 csv file %p: No such file or directory\n"},
-      {"CSV is a folder", folder, reading, "Error reading QX-317 csv file %p: Is a directory\n"},
+      {"CSV is a folder", folder, reading,
+       "\n  Error opening QX-317 csv file %p: not a regular file\n"},
       // Its data files would pass the file size limit that the first one's stay below.
       {"data file too large", long_file, no_done, "Data writing error: %p: File too large\n"},
   };
