@@ -367,4 +367,33 @@ TEST(TarvexHostile, LinksToRegularFilesAreTaken) {
   EXPECT_EQ(e2e::read_file(t.out() + zip_day + ".1").size(), 10u * 4);
 }
 
+// A corrected archive moved in with an older modification time (mv, rsync
+// -a, cp -p) was taken as up to date and the dataset kept the old data. Its
+// time now differs from the CSV file's, which an extraction sets from the
+// archive, and that is enough.
+TEST(TarvexHostile, UpdateTakesAnArchiveWhoseTimeDiffersFromItsCsvFile) {
+  tmp_dir t;
+  const std::string archive = t.in() + day + ".zip";
+  write_file(archive, rob::zip_bytes({{"f.csv", good_csv()}}));
+  ASSERT_EQ(run_bounded(t).r.status, 0);
+  const std::string first = read_file(t.out() + day + ".1");
+  // The correction: other values, a time a day before the first archive's.
+  std::string corrected = good_csv();
+  corrected.replace(corrected.find(",0,1,"), 5, ",0,9,");
+  write_file(archive, rob::zip_bytes({{"f.csv", corrected}}));
+  const long long earlier = e2e::mtime_ns(t.work() + day + ".csv") / 1000000000 - 86400;
+  const timespec times[2] = {{earlier, 0}, {earlier, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, archive.c_str(), times, 0), 0);
+  const bounded_result b = run_bounded(t, {"-u", t.in(), t.work(), t.out()});
+  ASSERT_FALSE(b.hung);
+  EXPECT_EQ(b.r.status, 0) << b.r.err;
+  EXPECT_EQ(read_file(t.work() + day + ".csv"), corrected);
+  EXPECT_NE(read_file(t.out() + day + ".1"), first);
+  EXPECT_EQ(e2e::mtime_ns(t.work() + day + ".csv"), earlier * 1000000000LL);
+  // Run again: now the times agree and nothing is taken.
+  const bounded_result again = run_bounded(t, {"-u", t.in(), t.work(), t.out()});
+  EXPECT_NE(again.r.out.find("Up to date: 1 archives, 1 CSV files"), std::string::npos)
+      << again.r.out;
+}
+
 }  // namespace
