@@ -15,7 +15,7 @@ constexpr std::size_t folder_count = 3;
 
 // The options, by their code in the table.
 namespace code {
-enum { update, keep_going, quiet, jobs, max_csv_size, config, help, version };
+enum { update, keep_going, quiet, jobs, max_csv_size, max_days, config, help, version };
 }  // namespace code
 
 constexpr cmdline::option table[] = {
@@ -29,6 +29,8 @@ constexpr cmdline::option table[] = {
     {code::max_csv_size, nullptr, "--max-csv-size", "N",
      "refuse an archive whose f.csv is larger than N bytes\n"
      "(default 1073741824, 1 GiB)"},
+    {code::max_days, nullptr, "--max-days", "N",
+     "refuse a CSV file whose times span more than N days\n(default 31)"},
     {code::config, nullptr, "--config", "FILE",
      "read the station settings (site, coordinates, channels,\n"
      "calibration periods) from the TOML file FILE"},
@@ -40,6 +42,7 @@ constexpr cmdline::option table[] = {
 const char* wanted(int option) {
   if (option == code::jobs) return "a whole number of 0 or more";
   if (option == code::max_csv_size) return "a whole number of bytes";
+  if (option == code::max_days) return "a whole number of days";
   return "a file name";
 }
 
@@ -89,6 +92,9 @@ command_line parse_command_line(const std::vector<std::string>& args) {
         break;
       case code::max_csv_size:
         read = read_count(w.value, c.opts.max_csv_size);
+        break;
+      case code::max_days:
+        read = read_count(w.value, c.opts.max_days);
         break;
       case code::config:
         read = read_path(w.value, c.opts.config);

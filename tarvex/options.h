@@ -18,6 +18,9 @@ struct options {
   // --max-csv-size BYTES: the largest f.csv an archive may list; a day of
   // the instrument is a few megabytes, so 1 GiB is far beyond any true one.
   std::uint64_t max_csv_size = std::uint64_t{1} << 30;
+  // --max-days N: the longest time span of one CSV file; a file is a day,
+  // and a month leaves room for files joined by hand.
+  unsigned max_days = 31;
   std::string in, work, out;  // the three folders as given
 };
 

@@ -123,7 +123,7 @@ work_item& driver::start_conversion(const std::string& name, bool first,
           c.ok = false;
           return;
         }
-        c.ok = convert(work, out, c.name, sampling, station, c.msgs, c.made);
+        c.ok = convert(work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made);
         if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
       },
       first);

@@ -396,4 +396,57 @@ TEST(TarvexHostile, UpdateTakesAnArchiveWhoseTimeDiffersFromItsCsvFile) {
       << again.r.out;
 }
 
+// One stray time stamp, a year after the others, made a dataset of 4 x 126 MB
+// of undefined samples with status 0; a first line of 2000-01-01 about 11 GB.
+// A span above the limit (31 days, or --max-days) is now refused.
+TEST(TarvexHostile, TimeSpanAboveTheLimitIsRefused) {
+  struct row {
+    const char* what;
+    std::string first, last;           // the first and last time stamps of the file
+    std::vector<std::string> options;  // before the folders
+    std::string limit;                 // in the message; "": converted
+  };
+  const row rows[] = {
+      {"a year later", "2022-01-26 00:00:00", "2023-01-26 00:00:00", {}, "31"},
+      {"first line of 2000", "2000-01-01 00:00:00", "2022-01-26 00:00:09", {}, "31"},
+      {"31 days and a second", "2022-01-01 00:00:00", "2022-02-01 00:00:01", {}, "31"},
+      {"31 days exactly", "2022-01-01 00:00:00", "2022-02-01 00:00:00", {}, ""},
+      {"a day and a second, --max-days 1",
+       "2022-01-26 00:00:00",
+       "2022-01-27 00:00:01",
+       {"--max-days", "1"},
+       "1"},
+      {"a year, --max-days=366",
+       "2022-01-26 00:00:00",
+       "2023-01-26 00:00:00",
+       {"--max-days=366"},
+       ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tmp_dir t;
+    const std::string path = t.work() + day + ".csv";
+    write_file(path, r.first + ",0,1,2,3,4\n" + r.last + ",0,1,2,3,4\n");
+    std::vector<std::string> args = r.options;
+    args.insert(args.end(), {t.in(), t.work(), t.out()});
+    const bounded_result b = run_bounded(t, args);
+    ASSERT_FALSE(b.hung);
+    if (r.limit.empty()) {
+      EXPECT_EQ(b.r.status, 0) << b.r.err;
+      EXPECT_TRUE(e2e::exists(t.out() + day + ".ddf"));
+      continue;
+    }
+    const auto utc = [](std::string stamp) { return stamp.replace(10, 1, "T") + "Z"; };
+    EXPECT_EQ(b.r.status, 1);
+    EXPECT_NE(
+        b.r.err.find("Time span longer than " + r.limit + " days (--max-days) in QX-317 csv file " +
+                     path + ": from " + utc(r.first) + " to " + utc(r.last) +
+                     "; find the stray line with: grep -n -e '^" + r.first.substr(0, 10) +
+                     "' -e '^" + r.last.substr(0, 10) + "' " + path + "\n"),
+        std::string::npos)
+        << b.r.err;
+    EXPECT_TRUE(e2e::names(t.out()).empty());
+  }
+}
+
 }  // namespace
