@@ -172,6 +172,19 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const std::string
   return true;
 }
 
+// The grid spans max_days days or less. False after a failure, reported
+// with the first and last times and the search that finds their lines.
+bool within_days(const grid& g, unsigned max_days, const std::string& path, messages& msgs) {
+  if (g.end - g.start <= static_cast<long long>(max_days) * DT::day) return true;
+  const std::string first = station::utc_text(DT::date(g.start));
+  const std::string last = station::utc_text(DT::date(g.end));
+  const std::size_t date_length = 10;  // YYYY-MM-DD, as the file's time stamps begin
+  msgs.err("Time span longer than ", max_days, " days (--max-days) in QX-317 csv file ", path,
+           ": from ", first, " to ", last, "; find the stray line with: grep -n -e '^",
+           first.substr(0, date_length), "' -e '^", last.substr(0, date_length), "' ", path, '\n');
+  return false;
+}
+
 // Writes the dataset out + base_name in full into a private folder of out
 // (made); false after a failure, reported, with the folder removed.
 bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
@@ -217,15 +230,16 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
 }  // namespace
 
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, const station::settings& station, messages& msgs,
-             ddf_place::staged& made) {
+             const DT::time& sampling, unsigned max_days, const station::settings& station,
+             messages& msgs, ddf_place::staged& made) {
   const std::string path = work + name;
   msgs.out("0% ..........\nReading: ", path, '\n');
   try {
     std::vector<sample> table;
     grid g;
     if (!read_samples(path, table, msgs) || !find_window(table, path, g, msgs) ||
-        !count_grid(sampling, table.size(), path, g, msgs)) {
+        !count_grid(sampling, table.size(), path, g, msgs) ||
+        !within_days(g, max_days, path, msgs)) {
       return false;
     }
     // Every sample placed on the grid needs the factors of its time; the

@@ -29,10 +29,12 @@ station::dataset_texts header_texts(const station::settings& station, const DT::
 // library's put-in-place steps then take it to disk and into place. The
 // station settings give the header texts and the factors: each sample gets
 // those holding at its own time. False after a failure, reported in msgs
-// (also a sample before the first calibration period); then nothing is left.
+// (also a sample before the first calibration period, or times that span
+// more than max_days days: one stray time stamp would make a huge dataset
+// of undefined samples); then nothing is left.
 bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, const station::settings& station, messages& msgs,
-             ddf_place::staged& made);
+             const DT::time& sampling, unsigned max_days, const station::settings& station,
+             messages& msgs, ddf_place::staged& made);
 
 }  // namespace tarvex
 

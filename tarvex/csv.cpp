@@ -82,7 +82,9 @@ std::vector<std::string> spliter(std::string_view line) {
 bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs) {
   line_reader reader;
   if (!reader.open(path)) {
-    msgs.err("\n  Error opening QX-317 csv file ", path, ": ", reason(reader.error()), '\n');
+    const int e = reader.error();
+    msgs.err("\n  Error opening QX-317 csv file ", path, ": ",
+             e == line_reader::not_regular ? "not a regular file" : reason(e), '\n');
     return false;
   }
   const auto read_failed = [&] {
@@ -100,9 +102,15 @@ bool read_table(const std::string& path, std::vector<sample>& table, messages& m
   table.reserve(std::min(lines, max_samples));
 
   stamp_reader stamps;
-  sample s;
+  sample s{};
   while (reader.next(line)) {
-    if (!read_line(line, s, stamps)) continue;
+    // A line too long to be held is no line of the instrument: like one whose
+    // time stamp is broken, it counts as a sample and is never placed.
+    if (reader.overlong()) {
+      s.t = -1;
+    } else if (!read_line(line, s, stamps)) {
+      continue;
+    }
     if (table.size() == max_samples) {
       msgs.err("Too many lines in QX-317 csv file ", path, '\n');
       return false;

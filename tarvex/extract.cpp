@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "tarvex/workspace.h"
 
@@ -19,6 +23,8 @@ namespace {
 
 constexpr const char* member_name = "f.csv";
 constexpr std::size_t archive_ending = 4;  // ".zip"
+// unzip's exit status when no member matches the names it was given.
+constexpr int unzip_no_match = 11;
 
 // A path that the child must not take for an option.
 std::string unzip_arg(const std::string& path) {
@@ -60,31 +66,65 @@ std::string contents(std::FILE* f) {
   return text;
 }
 
+// The environment of the caller without unzip's own variables: UNZIP and
+// UNZIPOPT hold default options, and "-:" among them would let a member
+// named "../x" be written outside the private folder.
+std::vector<char*> unzip_environment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.rfind("UNZIP=", 0) == 0 || entry.rfind("UNZIPOPT=", 0) == 0) continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
+// The mode a file newly made in folder gets: 0666 less the umask. Found by
+// making one, since reading the umask means setting it, for every thread.
+bool new_file_mode(const std::string& folder, mode_t& mode, int& error) {
+  const std::string probe = folder + private_prefix + "mode";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  error = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  mode = st.st_mode & 07777;
+  return known;
+}
+
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// Runs "unzip archive -d folder" without a shell, standard input from
-// /dev/null and its output kept in msgs, and waits for it. A path that begins
-// with '-' is handed over with "./" in front, and the wildcard characters * ?
-// [ of the archive's file name are bracketed (its backslashes doubled) so that
-// unzip matches the archive's own name only. True when unzip ended with
-// status 0; otherwise why names how it ended.
-bool run_unzip(const std::string& archive, const std::string& folder, messages& msgs,
-               std::string& why) {
-  std::string a = unzip_archive_arg(archive);
-  std::string f = unzip_arg(folder);
+// What one run of unzip wrote and how it ended.
+struct unzip_run {
+  std::string out, err;  // its standard output and error
+  int status = -1;       // its exit status; -1 when it did not exit
+  std::string why;       // how it failed; "" after exit status 0
+};
+
+// Runs unzip with args without a shell, standard input from /dev/null, and
+// waits for it. True when it ended with status 0; otherwise r.why names how
+// it ended.
+bool run_unzip(std::vector<std::string> args, unzip_run& r) {
+  std::vector<char*> argv;
   char program[] = "unzip";
-  char option[] = "-d";
-  char* argv[] = {program, a.data(), option, f.data(), nullptr};
-  // unzip's own output is kept like the tool's, so that it stays with its
-  // archive; standard input is /dev/null, so that a question of unzip's
-  // (replace? continue?) ends it instead of waiting for an answer.
+  argv.push_back(program);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // Standard input is /dev/null, so that a question of unzip's (replace?
+  // continue?) ends it instead of waiting for an answer.
   const file_ptr out(std::tmpfile());
   const file_ptr err(std::tmpfile());
   if (!out || !err) {
-    why = "no room for its output: " + reason(errno);
+    r.why = "no room for its output: " + reason(errno);
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -92,53 +132,92 @@ bool run_unzip(const std::string& archive, const std::string& folder, messages& 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
+  // A session of its own leaves unzip without a controlling terminal: the
+  // password of an encrypted member is asked of /dev/tty, which then fails
+  // at once instead of waiting unseen for someone at the terminal.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::vector<char*> env = unzip_environment();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "unzip", &actions, nullptr, argv, environ);
+  const int spawned = posix_spawnp(&pid, "unzip", &actions, &attr, argv.data(), env.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    why = "cannot start it: " + reason(spawned);
+    r.why = "cannot start it: " + reason(spawned);
     return false;
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
-      why = "cannot wait for it: " + reason(errno);
+      r.why = "cannot wait for it: " + reason(errno);
       return false;
     }
   }
-  msgs.raw(messages::to_out, contents(out.get()));
-  msgs.raw(messages::to_err, contents(err.get()));
-  if (WIFSIGNALED(status))
-    why = "ended by signal " + std::to_string(WTERMSIG(status));
-  else if (!WIFEXITED(status))
-    why = "ended abnormally";
-  else if (WEXITSTATUS(status) != 0)
-    why = "exit status " + std::to_string(WEXITSTATUS(status));
-  return why.empty();
+  r.out = contents(out.get());
+  r.err = contents(err.get());
+  if (WIFSIGNALED(status)) {
+    r.why = "ended by signal " + std::to_string(WTERMSIG(status));
+  } else if (!WIFEXITED(status)) {
+    r.why = "ended abnormally";
+  } else {
+    r.status = WEXITSTATUS(status);
+    if (r.status != 0) r.why = "exit status " + std::to_string(r.status);
+  }
+  return r.why.empty();
 }
 
-}  // namespace
-
-std::string csv_name(const std::string& archive_name) {
-  return archive_name.substr(0, archive_name.size() - archive_ending) + ".csv";
+// The total size in bytes that "unzip -l" lists on its last line
+// ("     30                     1 file"); false when there is none.
+bool listed_total(const std::string& listing, std::uint64_t& total) {
+  std::size_t end = listing.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return false;
+  const std::size_t start = listing.rfind('\n', end) + 1;  // 0 on the first line
+  const std::string_view last(listing.data() + start, end + 1 - start);
+  const std::size_t digits = last.find_first_not_of(' ');
+  if (digits == std::string_view::npos) return false;
+  const char* const first = last.data() + digits;
+  const char* const stop = last.data() + last.size();
+  const auto [after, ec] = std::from_chars(first, stop, total);
+  // A size beyond 64 bits is larger than any limit.
+  if (ec == std::errc::result_out_of_range) {
+    total = UINT64_MAX;
+    return true;
+  }
+  return ec == std::errc() && after != stop && *after == ' ';
 }
 
-bool extract_archive(const std::string& in, const std::string& work, const std::string& name,
-                     extraction& x, messages& msgs) {
-  x.archive = in + name;
-  x.csv = work + csv_name(name);
-  x.folder.clear();
-  int error = 0;
-  if (!make_private_folder(work, x.folder, error)) {
-    msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
-             reason(error), '\n');
+// Lists the archive's "f.csv", refuses it when larger than max_csv bytes and
+// extracts it alone into x.folder, with the time and mode the CSV file gets.
+// True when done or when the archive holds no "f.csv"; false after a
+// failure, reported in msgs.
+bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& x, messages& msgs) {
+  const std::string archive = unzip_archive_arg(x.archive);
+  const auto unzip_failed = [&](const unzip_run& r, const std::string& why) {
+    msgs.raw(messages::to_out, r.out);
+    msgs.raw(messages::to_err, r.err);
+    msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", why, '\n');
+    return false;
+  };
+  // Sizes first, from the archive's own listing: nothing is written for an
+  // archive that says its member is too large.
+  unzip_run listing;
+  if (!run_unzip({"-l", archive, member_name}, listing)) {
+    if (listing.status == unzip_no_match) return true;
+    return unzip_failed(listing, listing.why);
+  }
+  std::uint64_t size = 0;
+  if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
+  if (size > max_csv) {
+    msgs.err("Error extracting ", x.archive, ": its ", member_name, " is ", size,
+             " bytes, more than the limit of ", max_csv, " (--max-csv-size)\n");
     return false;
   }
-  std::string failure;
-  if (!run_unzip(x.archive, x.folder, msgs, failure)) {
-    msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", failure, '\n');
-    return false;
-  }
+  unzip_run extracted;
+  const bool ran = run_unzip({archive, member_name, "-d", unzip_arg(x.folder)}, extracted);
+  if (!ran) return unzip_failed(extracted, extracted.why);
+  msgs.raw(messages::to_out, extracted.out);
+  msgs.raw(messages::to_err, extracted.err);
   // An archive may hold a link or a folder under the member's name: read as
   // the day's data, a link would take in whatever it points at (a device
   // that never ends, another day's file).
@@ -147,6 +226,20 @@ bool extract_archive(const std::string& in, const std::string& work, const std::
   const bool found = lstat(member.c_str(), &st) == 0;
   if (found && !S_ISREG(st.st_mode)) {
     msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
+    return false;
+  }
+  // The archive's mode is not taken: 04777 would make the CSV file anyone's
+  // to change before it is converted, 000 unreadable to its owner.
+  mode_t mode = 0;
+  int error_number = 0;
+  bool moded = !found || new_file_mode(x.folder, mode, error_number);
+  if (found && moded && chmod(member.c_str(), mode) != 0) {
+    error_number = errno;
+    moded = false;
+  }
+  if (!moded) {
+    msgs.err("Error setting the mode of ", member_name, " from ", x.archive, ": ",
+             reason(error_number), '\n');
     return false;
   }
   // unzip gives the member the time stored in the archive: a local time
@@ -161,6 +254,37 @@ bool extract_archive(const std::string& in, const std::string& work, const std::
                '\n');
       return false;
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string csv_name(const std::string& archive_name) {
+  return archive_name.substr(0, archive_name.size() - archive_ending) + ".csv";
+}
+
+bool extract_archive(const std::string& in, const std::string& work, const std::string& name,
+                     std::uint64_t max_csv, extraction& x, messages& msgs) {
+  x.archive = in + name;
+  x.csv = work + csv_name(name);
+  x.folder.clear();
+  int error = 0;
+  // unzip would wait on a FIFO for a writer, or read a device without end.
+  if (file_kind(x.archive, error) == entry_kind::other) {
+    msgs.err("Error extracting ", x.archive, ": not a regular file\n");
+    return false;
+  }
+  if (!make_private_folder(work, x.folder, error)) {
+    msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
+             reason(error), '\n');
+    return false;
+  }
+  // A failed extraction's folder goes at once: what it holds may fill WORK
+  // for every archive after it.
+  if (!extract_member(work, max_csv, x, msgs)) {
+    discard(x);
+    return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #ifndef TARVEX_TARVEX_EXTRACT_H
 #define TARVEX_TARVEX_EXTRACT_H
 
+#include <cstdint>
 #include <string>
 
 #include "tarvex/messages.h"
@@ -23,12 +24,16 @@ struct extraction {
   std::string folder;   // the private folder it was extracted into; "" when none
 };
 
-// Extracts the archive in + name into a fresh private folder of work (both
-// end with '/'), through the external unzip; the member gets the archive's
-// modification time. True when the private folder holds a regular file
-// "f.csv"; false after a failure, reported in msgs.
+// Extracts the member "f.csv" of the archive in + name, and nothing else,
+// into a fresh private folder of work (both end with '/'), through the
+// external unzip; the member gets the archive's modification time and the
+// mode of a new file. An archive whose listed "f.csv" is larger than
+// max_csv bytes is refused before anything is extracted. True when the
+// archive holds no "f.csv" (place_csv tells it) or the private folder holds
+// it as a regular file; false after a failure, reported in msgs, with the
+// private folder removed.
 bool extract_archive(const std::string& in, const std::string& work, const std::string& name,
-                     extraction& x, messages& msgs);
+                     std::uint64_t max_csv, extraction& x, messages& msgs);
 // Moves the extracted "f.csv" to its CSV path, replacing a file of that name,
 // and removes the private folder. False after a failure, reported in msgs.
 bool place_csv(extraction& x, messages& msgs);

@@ -1,6 +1,7 @@
 #include "tarvex/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,17 @@ line_reader::~line_reader() {
 
 bool line_reader::open(const std::string& path) {
   if (fd >= 0) ::close(fd);
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     err = errno;
+    return false;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    err = known ? not_regular : errno;
+    ::close(fd);
+    fd = -1;
     return false;
   }
   beg = end = 0;
@@ -44,20 +53,26 @@ bool line_reader::rewind() {
 
 bool line_reader::next(std::string_view& line) {
   if (done || fd < 0) return false;
+  skipped = false;
   std::size_t scanned = beg;  // bytes before this have no line end
   for (;;) {
     const void* nl = std::memchr(buf.data() + scanned, '\n', end - scanned);
     if (nl != nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - buf.data());
-      line = std::string_view(buf.data() + beg, at - beg);
+      line = skipped ? std::string_view() : std::string_view(buf.data() + beg, at - beg);
       beg = at + 1;
       return true;
     }
     if (eof) {
-      line = std::string_view(buf.data() + beg, end - beg);
+      line = skipped ? std::string_view() : std::string_view(buf.data() + beg, end - beg);
       beg = end;
       done = true;
       return true;
+    }
+    // A line past the longest one held is dropped; its rest is read over.
+    if (skipped || end - beg > max_line) {
+      skipped = true;
+      beg = end = 0;
     }
     // Keep the started line at the front and read the next block behind it;
     // only a line longer than the buffer makes it grow.

@@ -15,7 +15,7 @@ constexpr std::size_t folder_count = 3;
 
 // The options, by their code in the table.
 namespace code {
-enum { update, keep_going, quiet, jobs, config, help, version };
+enum { update, keep_going, quiet, jobs, max_csv_size, max_days, config, help, version };
 }  // namespace code
 
 constexpr cmdline::option table[] = {
@@ -26,6 +26,11 @@ constexpr cmdline::option table[] = {
     {code::quiet, "-q", "--quiet", nullptr, "write only errors and one summary line"},
     {code::jobs, "-j", "--jobs", "N",
      "run up to N extractions and conversions at once (0: one per core)"},
+    {code::max_csv_size, nullptr, "--max-csv-size", "N",
+     "refuse an archive whose f.csv is larger than N bytes\n"
+     "(default 1073741824, 1 GiB)"},
+    {code::max_days, nullptr, "--max-days", "N",
+     "refuse a CSV file whose times span more than N days\n(default 31)"},
     {code::config, nullptr, "--config", "FILE",
      "read the station settings (site, coordinates, channels,\n"
      "calibration periods) from the TOML file FILE"},
@@ -35,11 +40,15 @@ constexpr cmdline::option table[] = {
 
 // What the value of a value option must be, in the usage error.
 const char* wanted(int option) {
-  return option == code::jobs ? "a whole number of 0 or more" : "a file name";
+  if (option == code::jobs) return "a whole number of 0 or more";
+  if (option == code::max_csv_size) return "a whole number of bytes";
+  if (option == code::max_days) return "a whole number of days";
+  return "a file name";
 }
 
-// A whole number of 0 or more that fits an unsigned, read whole.
-bool read_count(std::string_view text, unsigned& value) {
+// A whole number of 0 or more that fits the type of value, read whole.
+template <typename number>
+bool read_count(std::string_view text, number& value) {
   if (text.empty()) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
@@ -80,6 +89,12 @@ command_line parse_command_line(const std::vector<std::string>& args) {
         break;
       case code::jobs:
         read = read_count(w.value, c.opts.jobs);
+        break;
+      case code::max_csv_size:
+        read = read_count(w.value, c.opts.max_csv_size);
+        break;
+      case code::max_days:
+        read = read_count(w.value, c.opts.max_days);
         break;
       case code::config:
         read = read_path(w.value, c.opts.config);

@@ -2,6 +2,7 @@
 #ifndef TARVEX_TARVEX_OPTIONS_H
 #define TARVEX_TARVEX_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,17 @@ namespace tarvex {
 
 // What a run is asked to do.
 struct options {
-  bool update = false;        // -u: only what is missing or changed
-  bool keep_going = false;    // -k: report a failing file and go on
-  bool quiet = false;         // -q: errors and one summary line only
-  unsigned jobs = 1;          // -j N: extractions and conversions at once; 0: one per core
-  std::string config;         // --config FILE: the station file; "" keeps the compiled values
+  bool update = false;      // -u: only what is missing or changed
+  bool keep_going = false;  // -k: report a failing file and go on
+  bool quiet = false;       // -q: errors and one summary line only
+  unsigned jobs = 1;        // -j N: extractions and conversions at once; 0: one per core
+  std::string config;       // --config FILE: the station file; "" keeps the compiled values
+  // --max-csv-size BYTES: the largest f.csv an archive may list; a day of
+  // the instrument is a few megabytes, so 1 GiB is far beyond any true one.
+  std::uint64_t max_csv_size = std::uint64_t{1} << 30;
+  // --max-days N: the longest time span of one CSV file; a file is a day,
+  // and a month leaves room for files joined by hand.
+  unsigned max_days = 31;
   std::string in, work, out;  // the three folders as given
 };
 

@@ -30,11 +30,12 @@ constexpr unsigned flushers = 4;
 struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
-  extraction x;       // of an archive
+  extraction x;            // of an archive
   ddf_place::staged made;  // of a CSV file, until it is put in place
-  bool ok = false;    // done without failure
+  bool ok = false;         // done without failure
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
+  std::string refused;              // a CSV file's failure known before its conversion
   explicit work_item(const std::string& n, bool quiet) : name(n), msgs(quiet) {}
 };
 
@@ -57,7 +58,12 @@ class driver {
  private:
   void extraction_stage();
   void conversion_stage();
-  work_item& start_conversion(const std::string& name, bool first);
+  // Starts the conversion of a CSV file, or with refused its failure.
+  work_item& start_conversion(const std::string& name, bool first,
+                              const std::string& refused = std::string());
+  // For --update: the failure of a CSV file whose dataset's header is no
+  // regular file, which --update would otherwise read; "" when none.
+  std::string irregular_header(const std::string& csv) const;
   // Waits for an item and writes its messages.
   void finish(work_item& item);
   void failed(const std::string& path);
@@ -93,17 +99,31 @@ bool driver::up_to_date(const std::string& csv) const {
   return !csv_outdated(work + csv, header) && !header_outdated(header, station);
 }
 
+std::string driver::irregular_header(const std::string& csv) const {
+  const std::string header = out + dataset_name(csv) + iddf::ext;
+  int error = 0;
+  if (file_kind(header, error) != entry_kind::other) return std::string();
+  return "Error reading ddf header file " + header + ": not a regular file\n";
+}
+
 void driver::finish(work_item& item) {
   queue.wait(item.job);
   item.msgs.emit();
 }
 
-work_item& driver::start_conversion(const std::string& name, bool first) {
+work_item& driver::start_conversion(const std::string& name, bool first,
+                                    const std::string& refused) {
   auto item = std::make_unique<work_item>(name, opts.quiet);
   work_item& c = *item;
+  c.refused = refused;
   c.job = queue.add(
       [this, &c] {
-        c.ok = convert(work, out, c.name, sampling, station, c.msgs, c.made);
+        if (!c.refused.empty()) {
+          c.msgs.err(c.refused);
+          c.ok = false;
+          return;
+        }
+        c.ok = convert(work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made);
         if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
       },
       first);
@@ -128,7 +148,8 @@ void driver::extraction_stage() {
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
     work_item& x = *item;
-    x.job = queue.add([this, &x] { x.ok = extract_archive(in, work, x.name, x.x, x.msgs); });
+    x.job = queue.add(
+        [this, &x] { x.ok = extract_archive(in, work, x.name, opts.max_csv_size, x.x, x.msgs); });
     items.push_back(std::move(item));
   }
   for (auto& item : items) {
@@ -160,8 +181,15 @@ void driver::conversion_stage() {
       if (found != early.end()) {
         order.push_back(found->second);
         early.erase(found);
-      } else if (opts.update && extracted.count(name) == 0 && up_to_date(name)) {
-        ++csv_current;
+      } else if (opts.update && extracted.count(name) == 0) {
+        const std::string refused = irregular_header(name);
+        if (!refused.empty()) {
+          order.push_back(&start_conversion(name, false, refused));
+        } else if (up_to_date(name)) {
+          ++csv_current;
+        } else {
+          order.push_back(&start_conversion(name, false));
+        }
       } else {
         order.push_back(&start_conversion(name, false));
       }

@@ -33,8 +33,9 @@ bool older_than(const std::string& header, const std::string& source) {
 
 bool archive_outdated(const std::string& archive, const std::string& csv,
                       const std::string& header) {
-  struct stat st;
-  if (stat(csv.c_str(), &st) != 0) return true;
+  timespec c{}, a{};
+  if (!mtime(csv, c)) return true;
+  if (!mtime(archive, a) || later(a, c) || later(c, a)) return true;
   return older_than(header, archive);
 }
 

@@ -10,9 +10,11 @@
 
 namespace tarvex {
 
-// The archive needs extracting: its CSV file is missing, or the header of its
-// dataset is missing, or the archive's modification time is later than the
-// header's (a corrected archive under the same name).
+// The archive needs extracting: its CSV file is missing, or its modification
+// time is not the archive's (an extraction gives the CSV file the archive's
+// time, so a corrected archive moved in with its older time differs), or the
+// header of its dataset is missing, or the archive's modification time is
+// later than the header's.
 bool archive_outdated(const std::string& archive, const std::string& csv,
                       const std::string& header);
 // The CSV file needs converting: the header of its dataset is missing, or the

@@ -92,4 +92,18 @@ void remove_leftovers(const std::string& folder) {
   for (const std::string& name : found) remove_private_folder(folder + name);
 }
 
+entry_kind file_kind(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return entry_kind::absent;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  error = errno;
+  ::close(fd);
+  if (!known) return entry_kind::absent;
+  return S_ISREG(st.st_mode) ? entry_kind::regular : entry_kind::other;
+}
+
 }  // namespace tarvex

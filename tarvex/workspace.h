@@ -18,6 +18,16 @@ namespace tarvex {
 // takes such a name.
 constexpr const char* private_prefix = ".tarvex-";
 
+// What an entry taken as a file is.
+enum class entry_kind {
+  regular,  // a regular file, or a link to one
+  absent,   // cannot be opened: error says why
+  other,    // a FIFO, device, socket or folder
+};
+// Opens path without blocking (a FIFO without a writer does not wait) and
+// tells on the open descriptor what it is.
+entry_kind file_kind(const std::string& path, int& error);
+
 // True when path is a folder that can be listed (and, with writable,
 // written); otherwise error says why not (ENOTDIR for something else).
 bool check_folder(const std::string& path, bool writable, int& error);

@@ -292,7 +292,8 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
   const row rows[] = {
       {"cannot be opened", false,
        "\n  Error opening QX-317 csv file %s: No such file or directory\n"},
-      {"read fails", true, "Error reading QX-317 csv file %s: Is a directory\n"},
+      // A folder is no regular file: refused when opened, never read.
+      {"a folder", true, "\n  Error opening QX-317 csv file %s: not a regular file\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -640,7 +641,8 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   const result f = support::tarvex(t, {"-in", "-work", "-out"}, o);
   EXPECT_EQ(f.status, 1);
   const std::string args = read_file(bin + "/args");
-  const std::string first = "./-in/" + name + ".zip\n-d\n./-work/.tarvex-";
+  // The first run lists the archive's f.csv; its failure ends the extraction.
+  const std::string first = "-l\n./-in/" + name + ".zip\nf.csv\n";
   EXPECT_EQ(args.substr(0, first.size()), first);
   EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/: exit status 1\n");
 }

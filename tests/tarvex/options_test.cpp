@@ -102,6 +102,13 @@ TEST(ParseCommandLine, UsageErrorTexts) {
       {{"--jobs", "", "i", "w", "o"}, "--jobs needs a whole number of 0 or more, not ''"},
       {{"i", "w", "o", "-j"}, "-j needs a whole number of 0 or more"},
       {{"--config=", "i", "w", "o"}, "--config= needs a file name, not ''"},
+      {{"--max-csv-size", "1G", "i", "w", "o"},
+       "--max-csv-size needs a whole number of bytes, not '1G'"},
+      {{"--max-csv-size=-1", "i", "w", "o"},
+       "--max-csv-size=-1 needs a whole number of bytes, not '-1'"},
+      {{"--max-days", "4294967296", "i", "w", "o"},
+       "--max-days needs a whole number of days, not '4294967296'"},
+      {{"i", "w", "o", "--max-days"}, "--max-days needs a whole number of days"},
       {{"i", "w", "o", "--config"}, "--config needs a file name"},
       {{"-j", "x", "--help"}, "-j needs a whole number of 0 or more, not 'x'"},  // first wins
       {{"i", "w"}, "three folders expected, 2 given"},

@@ -1,7 +1,7 @@
 // Robustness tests, end to end: faults injected into the folders of a run
 // (files that cannot be read or written, folder arguments that name files,
 // archives whose members try to leave the working folder) and hostile CSV
-// content (binary and NUL bytes, megabyte lines, broken time stamps, values at
+// content (binary and NUL bytes, lines of 60 KiB, broken time stamps, values at
 // the limits of double and single precision). Every run must end with its
 // defined status and messages, write exactly the expected bytes and leave
 // every dataset finished before a failure as a clean run writes it.
@@ -110,7 +110,8 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
   const row rows[] = {
       {"CSV is a dangling link", link, reading,
        "\n  Error opening QX-317 csv file %p: No such file or directory\n"},
-      {"CSV is a folder", folder, reading, "Error reading QX-317 csv file %p: Is a directory\n"},
+      {"CSV is a folder", folder, reading,
+       "\n  Error opening QX-317 csv file %p: not a regular file\n"},
       // Its data files would pass the file size limit that the first one's stay below.
       {"data file too large", long_file, no_done, "Data writing error: %p: File too large\n"},
   };
@@ -278,7 +279,7 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
 
 // Members whose names lead out of the working folder ("../", an absolute
 // path, a folder that is a link to elsewhere) write nothing outside it: unzip
-// drops those parts or refuses the member and ends with status 1 or 2, and the
+// takes only the member named f.csv, so the archive holds no f.csv, and the
 // run stops there without renaming anything.
 TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
   struct row {
@@ -322,7 +323,10 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     }
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
-    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
+    // Only the member named f.csv is extracted: a name that leads elsewhere
+    // is no f.csv.
+    const std::string line =
+        "Error renaming CSV files: " + t.in() + name + ".zip holds no member f.csv";
     EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_FALSE(exists(target)) << target;
     if (exists(target)) std::filesystem::remove(target);  // do not leave it behind
@@ -339,11 +343,16 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
   struct row {
     const char* what;
     std::vector<support::member> members;
+    std::string err;  // %a: the archive
   };
+  const std::string not_regular = "Error: f.csv from %a is not a regular file\n";
   const row rows[] = {
-      {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}},
-      {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}},
-      {"folder", {{"f.csv/x", ten_lines(1)}}},
+      {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}, not_regular},
+      {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}, not_regular},
+      // Only the member f.csv is extracted, never one inside a folder of that name.
+      {"folder",
+       {{"f.csv/x", ten_lines(1)}},
+       "Error renaming CSV files: %a holds no member f.csv: No such file or directory\n"},
   };
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
@@ -354,7 +363,9 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
     const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
-    EXPECT_EQ(res.err, "Error: f.csv from " + t.in() + name + ".zip is not a regular file\n");
+    std::string err = r.err;
+    err.replace(err.find("%a"), 2, t.in() + name + ".zip");
+    EXPECT_EQ(res.err, err);
     EXPECT_TRUE(names(t.work()).empty());  // nothing of it is left behind
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -443,7 +454,8 @@ TEST(TarvexHostile, ValueTextsAtTheLimitsGiveDefinedSamples) {
   EXPECT_EQ(got[2], z);
 }
 
-// Lines with NUL and other binary bytes, lines of a megabyte and time stamps
+// Lines with NUL and other binary bytes, lines of 60 KiB (just under the
+// longest line held) and time stamps
 // that hold no date: each line is a data line or not by its commas alone, is
 // placed at the second of its stamp when that is a date, and stores the
 // number at the start of its cleaned X field.
@@ -458,7 +470,8 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     bool placed;                       // stored at its second
     std::string x_bytes;               // channel 1 at that second when placed
   };
-  const std::string mib(1 << 20, ' ');
+  const std::size_t long_field = 60 << 10;
+  const std::string blanks(long_field, ' ');
   const std::string nul(1, '\0');
   const std::nullopt_t own = std::nullopt;
   // clang-format off
@@ -473,15 +486,15 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
       {"NUL at a separator of the stamp", own, 10, "0", "8", "", true, f4(8 * factor[0])},
       {"NUL in the seconds",      own, 17, "0", "9",             "", false, ""},
       {"byte 0xFF in the seconds", "2022-01-26 00:00:\xff" "9", -1, "0", "9", "", false, ""},
-      {"megabyte of blanks before the number", own, -1, "0", mib + "12.5", "", true,
+      {"60 KiB of blanks before the number", own, -1, "0", blanks + "12.5", "", true,
        f4(12.5 * factor[0])},
-      {"megabyte of zeros after the number", own, -1, "0", "12.5" + std::string(1 << 20, '0'), "",
+      {"60 KiB of zeros after the number", own, -1, "0", "12.5" + std::string(long_field, '0'), "",
        true, f4(12.5 * factor[0])},
-      {"megabyte of digits",      own, -1, "0", std::string(1 << 20, '9'), "", true,
+      {"60 KiB of digits",      own, -1, "0", std::string(long_field, '9'), "", true,
        marker()},
-      {"megabyte fraction 0.00..01", own, -1, "0", "0." + std::string(1 << 20, '0') + "1", "",
+      {"60 KiB fraction 0.00..01", own, -1, "0", "0." + std::string(long_field, '0') + "1", "",
        true, f4(0)},
-      {"megabyte seventh field",  own, -1, "0", "3", "," + mib, true, f4(3 * factor[0])},
+      {"60 KiB seventh field",  own, -1, "0", "3", "," + blanks, true, f4(3 * factor[0])},
       {"empty stamp",             "", -1, "0", "4",                   "", false, ""},
       {"stamp of 10 characters",  "2022-01-26", -1, "0", "4",         "", false, ""},
       {"stamp of 16 characters",  "2022-01-26 00:00", -1, "0", "4",   "", false, ""},
@@ -493,7 +506,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
   };
   // clang-format on
   // Line 0 and the last line hold the window; row i is the line of second i + 1,
-  // and a megabyte line without commas stands between the rows.
+  // and a line of 60 KiB without commas stands between the rows.
   run_dir t;
   const int n = static_cast<int>(std::size(rows)) + 2;
   std::string csv = csv_line(0, 100);
@@ -503,7 +516,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
     std::string field0 = r.stamp ? *r.stamp : stamp(static_cast<int>(i) + 1);
     if (r.nul_at >= 0) field0[static_cast<std::size_t>(r.nul_at)] = '\0';
     csv += field0 + "," + r.status + "," + r.x + ",1,2,3" + r.tail + "\n";
-    if (i == 3) csv += mib + "\n";
+    if (i == 3) csv += blanks + "\n";
   }
   csv += csv_line(n - 1, 200);
   const std::vector<std::string> got = converted_channels(t, csv, samples, n);

@@ -113,8 +113,8 @@ TEST(Read, CutsTheTextAtEveryLineEnd) {
   int e = 0;
   EXPECT_FALSE(read(f.path + "absent.csv", lines, e));
   EXPECT_EQ(e, ENOENT);
-  EXPECT_FALSE(read(f.path, lines, e));  // a folder opens, but reading it fails
-  EXPECT_EQ(e, EISDIR);
+  EXPECT_FALSE(read(f.path, lines, e));  // a folder is no regular file
+  EXPECT_EQ(e, line_reader::not_regular);
 }
 
 // Lines longer than the block, and lines across block ends, come out whole.
