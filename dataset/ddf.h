@@ -59,6 +59,8 @@ constexpr int zero_sampling = 20;         // the header's sampling interval is z
 constexpr int data_file_outside = 28;
 // open: the header is not a regular file (a FIFO, a device, a folder).
 constexpr int header_not_regular = 36;
+// open: the header declares more than max_channels "[channel]" sections.
+constexpr int too_many_channels = 37;
 constexpr int channel_exists = -23;      // add: that channel number exists; nothing added
 constexpr int no_channel_removed = -24;  // remove: no channel with that number; nothing removed
 
@@ -94,6 +96,11 @@ constexpr int rename_failed = 34;
 // nothing has changed.
 constexpr int keep_failed = 35;
 }  // namespace ddf_status
+
+// The most channels a header may declare. A magnetometer dataset has four
+// and a derived one a few more; the bound keeps a hostile header from making
+// a reader hold a channel (and its 64 KiB file buffer) per section without end.
+constexpr int max_channels = 1024;
 
 // Sample codes: indices into chan::cod (names), and for the codes that store
 // samples in a data file into chan::lSize, wBase and rBase; the integer codes
@@ -155,7 +162,7 @@ constexpr int failed = -2;  // set() failed: get() gives ""
 
 // The meaning of a dataset status (iddf::Status()) in words, for a reader of
 // datasets: "ready", "no dataset open" and the faults of opening a header (3,
-// 4, 5, 6, 18, 19, 20, 28, 36); any other status gives "unknown dataset
+// 4, 5, 6, 18, 19, 20, 28, 36, 37); any other status gives "unknown dataset
 // status".
 const char* ddf_status_text(int status);
 // The meaning of a channel status (chan::Status()) in words, for a reader of
@@ -393,7 +400,7 @@ class iddf {
   ~iddf();
 
   // Opens an existing dataset read only ("x", "x.ddf" or "x.DDF").
-  // Status 0, 3, 4, 5, 6, 18, 19, 20, 28 or 36; true for 0.
+  // Status 0, 3, 4, 5, 6, 18, 19, 20, 28, 36 or 37; true for 0.
   bool open(const std::string& path);
   void close();  // releases the channels; status 1
   void clear_chans();

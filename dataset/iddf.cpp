@@ -106,6 +106,11 @@ void iddf::init(std::istream& in) {
         r = entries.read(in);
         break;
       case 'c': {
+        if (chans.size() >= static_cast<std::size_t>(max_channels)) {
+          chans.clear();
+          status = ddf_status::too_many_channels;
+          return;
+        }
         auto c = std::make_unique<chan>(in, dir, mode);
         if (c->status == ddf_status::data_file_outside) {
           // Refused as a whole: no channel of it can be read.

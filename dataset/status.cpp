@@ -28,6 +28,8 @@ const struct {
     {dataset, ddf_status::data_file_outside,
      "a channel's data file is not a plain file name in the header's own folder"},
     {dataset, ddf_status::header_not_regular, "the header is not a regular file"},
+    {dataset, ddf_status::too_many_channels,
+     "the header declares more channels than a dataset may have"},
     {channel, ddf_status::data_file_not_opened, "data file not opened"},
     {channel, ddf_status::ready, "ready"},
     {channel, ddf_status::data_file_open_failed, "the data file cannot be opened"},

@@ -424,3 +424,22 @@ TEST(HeaderObject, RefusesDataFilesOutsideItsFolderAndIrregularHeaders) {
   EXPECT_EQ(h.Status(), ddf_status::header_not_regular);
   EXPECT_STREQ(ddf_status_text(h.Status()), "the header is not a regular file");
 }
+
+// A header may declare max_channels channels; one more and it is refused as a
+// whole, before a channel past the bound is held.
+TEST(HeaderObject, ChannelCountIsBounded) {
+  tempdir d;
+  for (const int count : {max_channels, max_channels + 1}) {
+    SCOPED_TRACE(count);
+    std::string header = info;
+    for (int k = 1; k <= count; ++k)
+      header += "[channel]\n code{f4} file{h." + std::to_string(k) + "} channel{" +
+                std::to_string(k) + "}\n";
+    writefile(d / "h.ddf", header + "[]\n");
+    iddf h;
+    const bool sound = count <= max_channels;
+    EXPECT_EQ(h.open(d / "h"), sound);
+    EXPECT_EQ(h.Status(), sound ? ddf_status::ready : ddf_status::too_many_channels);
+    EXPECT_EQ(h.Channels(), sound ? count : 0);
+  }
+}

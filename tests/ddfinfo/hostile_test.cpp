@@ -104,6 +104,15 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
        },
        "ddfinfo: DIR/h: channel 2 (Y): the data file is shorter than the header says: DIR/h.2\n"
        "ddfinfo: nothing exported\n"},
+      {"a header of 50,000 channels", summary,
+       [](const std::string&, const std::string& base) {
+         std::string sections;
+         for (int k = 3; k <= 50000; ++k)
+           sections += "[channel]\n code{f4} file{h." + std::to_string(k) + "}\n";
+         edit(base + ".ddf", "[]", sections + "[]");
+         return base;
+       },
+       "ddfinfo: DIR/h: the header declares more channels than a dataset may have (status 37)\n"},
       {"a 1 KB dataset whose header claims 2^31 - 1 samples", ddf_copy,
        [](const std::string&, const std::string& base) {
          edit(base + ".ddf", "length{3}", "length{2147483647}");
@@ -130,13 +139,13 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
     args.push_back(dataset);
     const e2e::result got = bounded_ddfinfo(t, args);
     EXPECT_EQ(got.status, 1) << "-1: still running after the time bound\n" << got.err;
-    if (r.err != nullptr) {
+    if (r.spoil == fifo_data_file && r.export_as == summary) {
+      EXPECT_NE(got.out.find("the data file is not a regular file"), std::string::npos)
+          << got.out << got.err;
+    } else {
       std::string want = r.err;
       for (std::size_t at; (at = want.find("DIR")) != std::string::npos;) want.replace(at, 3, dir);
       EXPECT_EQ(got.err, want);
-    } else {
-      EXPECT_NE(got.out.find("the data file is not a regular file"), std::string::npos)
-          << got.out << got.err;
     }
     EXPECT_EQ(got.out.find("root:x"), std::string::npos);
     EXPECT_EQ(e2e::names(t.path), (std::vector<std::string>{"in", "out", "stage", "work"}))
