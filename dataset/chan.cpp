@@ -102,6 +102,13 @@ int chan::init(std::istream& in, const std::string& dir) {
     status = ddf_status::unknown_code_name;
     return ddf_entries::unknown_code;
   }
+  // The data file lies in the header's own folder: a plain name, never a
+  // path that leads elsewhere.
+  if (file == "." || file == ".." || file.find_first_of("/\\") != std::string::npos) {
+    status = ddf_status::data_file_outside;
+    path = file;  // the entry as given, for the message
+    return ddf_entries::bad_value;
+  }
   path = dir + file;
   code = found;
   status = ddf_status::data_file_not_opened;
@@ -136,7 +143,7 @@ int chan::open() {
     openstream(opm[ddf_mode::create]);
   }
   if (stream.fail()) {
-    status = ddf_status::data_file_open_failed;
+    status = open_fault();
     stream.clear();
   } else {
     status = ddf_status::ready;

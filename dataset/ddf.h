@@ -53,8 +53,16 @@ constexpr int header_write_failed = 17;   // close(0): the header file cannot be
 constexpr int header_damaged = 18;        // the header read did not end at the end line "[]"
 constexpr int header_file_mismatch = 19;  // the header's "file" differs from its own file name
 constexpr int zero_sampling = 20;         // the header's sampling interval is zero
-constexpr int channel_exists = -23;       // add: that channel number exists; nothing added
-constexpr int no_channel_removed = -24;   // remove: no channel with that number; nothing removed
+// open: a channel's "file" is not a plain file name in the header's own folder
+// (".", "..", or holding a '/' or '\\'); Entry() gives it. The channel
+// that reads such a section takes this status too.
+constexpr int data_file_outside = 28;
+// open: the header is not a regular file (a FIFO, a device, a folder).
+constexpr int header_not_regular = 36;
+// open: the header declares more than max_channels "[channel]" sections.
+constexpr int too_many_channels = 37;
+constexpr int channel_exists = -23;      // add: that channel number exists; nothing added
+constexpr int no_channel_removed = -24;  // remove: no channel with that number; nothing removed
 
 // Channels (chan).
 // Described, the data file not opened yet: the first write opens it.
@@ -70,6 +78,8 @@ constexpr int errase_read_only = 25;   // errase on a channel opened read only
 // read: the data file ends before the channel's stored stretch does.
 constexpr int data_file_short = 26;
 constexpr int data_file_read_failed = 27;  // read: the data file cannot be read (a system error)
+// read: the data file is not a regular file (a FIFO, a device, a folder).
+constexpr int data_file_not_regular = 29;
 constexpr int values_dropped = -13;  // rewrite: values before the channel's offset were dropped
 
 // Putting a dataset in place (ddf_place::staged, place.h); Path() names the
@@ -86,6 +96,11 @@ constexpr int rename_failed = 34;
 // nothing has changed.
 constexpr int keep_failed = 35;
 }  // namespace ddf_status
+
+// The most channels a header may declare. A magnetometer dataset has four
+// and a derived one a few more; the bound keeps a hostile header from making
+// a reader hold a channel (and its 64 KiB file buffer) per section without end.
+constexpr int max_channels = 1024;
 
 // Sample codes: indices into chan::cod (names), and for the codes that store
 // samples in a data file into chan::lSize, wBase and rBase; the integer codes
@@ -147,11 +162,13 @@ constexpr int failed = -2;  // set() failed: get() gives ""
 
 // The meaning of a dataset status (iddf::Status()) in words, for a reader of
 // datasets: "ready", "no dataset open" and the faults of opening a header (3,
-// 4, 5, 6, 18, 19, 20); any other status gives "unknown dataset status".
+// 4, 5, 6, 18, 19, 20, 28, 36, 37); any other status gives "unknown dataset
+// status".
 const char* ddf_status_text(int status);
 // The meaning of a channel status (chan::Status()) in words, for a reader of
 // datasets: "data file not opened" (-8), "ready" and the faults of reading
-// samples (9, 11, 26, 27); any other status gives "unknown channel status".
+// samples (9, 11, 26, 27, 29); any other status gives "unknown channel
+// status".
 const char* chan_status_text(int status);
 
 // What failed, in words, for a status of putting a dataset in place
@@ -297,6 +314,11 @@ class chan {
   // (code_unusable, data_file_short, data_file_read_failed); a channel whose status
   // is above 0 reads nothing. Reading never changes the data file.
   int read(int count, double* values, int p);
+  // Checks, before reading, that the data file of a channel that stores
+  // samples can be opened as read() opens it, is a regular file and holds the
+  // whole stored stretch. Status 0, or 9, 11, 26, 27 or 29 as read() would
+  // meet them.
+  int check();
 
   void wri(int count);  // count markers at position
   template <class T>
@@ -338,6 +360,16 @@ class chan {
   }
   // Opens path with the given mode.
   void openstream(std::ios_base::openmode how);
+  // Opens the data file for reading unless it is open: read only in
+  // ddf_mode::read, for update in the other modes, never created. False, with
+  // the status of the failure, when it cannot be opened or the status is above 0.
+  bool open_to_read();
+  // The status of a failed open of the data file: 29 for a file that is not
+  // a regular file, else 9.
+  int open_fault() const {
+    return stream.irregular_file() ? ddf_status::data_file_not_regular
+                                   : ddf_status::data_file_open_failed;
+  }
   void seek();  // moves the stream to position unless it stands there already
   void put(const unsigned char* bytes, int n);  // writes bytes; keeps filepos
   // True when the code stores samples in a data file; else status 11.
@@ -368,7 +400,7 @@ class iddf {
   ~iddf();
 
   // Opens an existing dataset read only ("x", "x.ddf" or "x.DDF").
-  // Status 0, 3, 4, 5, 6, 18, 19 or 20; true for 0.
+  // Status 0, 3, 4, 5, 6, 18, 19, 20, 28, 36 or 37; true for 0.
   bool open(const std::string& path);
   void close();  // releases the channels; status 1
   void clear_chans();
@@ -388,6 +420,9 @@ class iddf {
   // status the dataset took over; 0 when there is none.
   int Error() const { return error; }
   int Channels() const { return static_cast<int>(chans.size()); }
+  // The header entry behind the status: the "file" of the channel refused
+  // with data_file_outside; "" otherwise.
+  const std::string& Entry() const { return entry; }
 
   int status;
   int error;             // see Error()
@@ -403,6 +438,7 @@ class iddf {
   std::string latitude;
   std::string longitude;
   std::string height;
+  std::string entry;  // see Entry()
 
  protected:
   // Opens basename + ".ddf", checks its type identification and reads it:

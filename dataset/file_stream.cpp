@@ -1,10 +1,12 @@
 #include "dataset/file_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace ddf_io {
 namespace {
@@ -40,9 +42,26 @@ bool file_buf::open(const std::string& path, std::ios_base::openmode how) {
   err = 0;
   const int flags = open_flags(how);
   if (flags < 0) return failed(EINVAL);
-  if (!buf) buf.reset(new char[size]);
-  fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  irregular = false;
+  if (!buf) buf.reset(new (std::nothrow) char[size]);
+  if (!buf) return failed(ENOMEM);
+  // A file opened for reading only must be a regular file: a FIFO or a device
+  // would block or never end. Opened without blocking, checked on the open
+  // descriptor (a link to a regular file still works).
+  const bool read_only = (flags & O_ACCMODE) == O_RDONLY;
+  fd = ::open(path.c_str(), flags | O_CLOEXEC | (read_only ? O_NONBLOCK : 0), 0666);
   if (fd < 0) return failed(errno);
+  if (read_only) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      const int e = errno;
+      irregular = S_ISREG(st.st_mode) == 0;
+      ::close(fd);
+      fd = -1;
+      return failed(irregular ? EINVAL : e);
+    }
+  }
   readable = (flags & O_ACCMODE) != O_WRONLY;
   writable = (flags & O_ACCMODE) != O_RDONLY;
   return true;

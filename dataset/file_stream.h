@@ -27,7 +27,10 @@ class file_buf : public std::streambuf {
   // Opens path as a standard file stream would with that mode: in (read
   // only), in|out (read and write an existing file), out or in|out|trunc
   // (create, or empty an existing file; new files get 0666 less the umask).
-  // False when the file cannot be opened: then error() says why.
+  // False when the file cannot be opened: then error() says why. A file
+  // opened for reading only (in) must be a regular file, and is opened without
+  // waiting: anything else (a FIFO, a device, a folder) is refused with
+  // irregular() true and error() EINVAL.
   bool open(const std::string& path, std::ios_base::openmode how);
   // Writes what is buffered and closes the file; false when either fails.
   // A closed buffer closes as a success.
@@ -36,6 +39,8 @@ class file_buf : public std::streambuf {
   // The system's error number of the first call that failed since the file
   // was opened (or of the failed open); 0 when none failed.
   int error() const { return err; }
+  // The last open refused a file that is not a regular file.
+  bool irregular_file() const { return irregular; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -59,8 +64,9 @@ class file_buf : public std::streambuf {
   std::unique_ptr<char[]> buf;
   int fd = -1;
   int err = 0;
-  bool readable = false;  // opened for reading
-  bool writable = false;  // opened for writing
+  bool irregular = false;  // see irregular_file()
+  bool readable = false;   // opened for reading
+  bool writable = false;   // opened for writing
 };
 
 // An input and output stream over a file_buf.
@@ -73,6 +79,7 @@ class file_stream : public std::iostream {
   void close();
   bool is_open() const { return fb.is_open(); }
   int error() const { return fb.error(); }
+  bool irregular_file() const { return fb.irregular_file(); }
 
   static constexpr std::size_t default_buffer = 64 * 1024;
 

@@ -45,7 +45,7 @@ bool iddf::readheader(int compressed) {
   in.open(basename + ext, std::ios_base::in | std::ios_base::binary);
   error = in.error();
   if (!in) {
-    status = ddf_status::header_open_failed;
+    status = in.irregular_file() ? ddf_status::header_not_regular : ddf_status::header_open_failed;
     return false;
   }
   char id[type_id_bytes];
@@ -73,11 +73,13 @@ void iddf::clear_chans() {
   while (!chans.empty()) chans.pop_back();  // last to first
   status = ddf_status::closed;
   error = 0;
+  entry.clear();
 }
 
 void iddf::init() {
   status = ddf_status::reset;
   error = 0;
+  entry.clear();
   length = 0;
   version = default_version;
   comment.clear();
@@ -104,7 +106,19 @@ void iddf::init(std::istream& in) {
         r = entries.read(in);
         break;
       case 'c': {
+        if (chans.size() >= static_cast<std::size_t>(max_channels)) {
+          chans.clear();
+          status = ddf_status::too_many_channels;
+          return;
+        }
         auto c = std::make_unique<chan>(in, dir, mode);
+        if (c->status == ddf_status::data_file_outside) {
+          // Refused as a whole: no channel of it can be read.
+          chans.clear();
+          status = ddf_status::data_file_outside;
+          entry = c->path;
+          return;
+        }
         if (c->status > 0)
           r = -1;
         else

@@ -139,6 +139,34 @@ void chan::Wri(int count, const T* values) {
 
 // ---------------------------------------------------------------- samples to values
 
+bool chan::open_to_read() {
+  if (status != ddf_status::data_file_not_opened) return status <= 0;
+  // Not open(): its fallback would create the file of a channel in update.
+  openstream(opm[mode == ddf_mode::read ? ddf_mode::read : ddf_mode::update]);
+  if (stream.fail()) {
+    status = open_fault();
+    stream.clear();
+    return false;
+  }
+  status = ddf_status::ready;
+  position = 0;
+  return true;
+}
+
+int chan::check() {
+  if (status > 0 || length <= 0 || !binary_code() || !open_to_read()) return status;
+  stream.seekg(0, std::ios_base::end);
+  const std::streamoff size = stream.tellg();
+  filepos = -1;  // the next write seeks again
+  if (stream.fail()) {
+    stream.clear();
+    status = ddf_status::data_file_read_failed;
+  } else if (size < static_cast<std::streamoff>(length) * lSize[code]) {
+    status = ddf_status::data_file_short;
+  }
+  return status;
+}
+
 int chan::read(int count, double* values, int p) {
   if (count <= 0) return status;
   const double undef = UNDEF::undef();
@@ -149,18 +177,7 @@ int chan::read(int count, double* values, int p) {
   const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(p) + count,
                                                  static_cast<std::int64_t>(offset) + length);
   if (lo >= hi) return status;
-  if (!binary_code()) return status;
-  if (status == ddf_status::data_file_not_opened) {
-    // Not open(): its fallback would create the file of a channel in update.
-    openstream(opm[mode == ddf_mode::read ? ddf_mode::read : ddf_mode::update]);
-    if (stream.fail()) {
-      stream.clear();
-      status = ddf_status::data_file_open_failed;
-      return status;
-    }
-    status = ddf_status::ready;
-    position = 0;
-  }
+  if (!binary_code() || !open_to_read()) return status;
   const int width = lSize[code];
   // seekg also hands samples still buffered for writing to the file first.
   stream.seekg(static_cast<std::streamoff>((lo - offset) * width));

@@ -99,6 +99,12 @@ int exports(const options& o, const baseline_use& b) {
     std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
     return cmdline::status_failed;
   }
+  // Nothing is written from a dataset whose data files do not hold what its
+  // header says.
+  if (report_faults(check_files(s))) {
+    std::fprintf(stderr, "ddfinfo: nothing exported\n");
+    return cmdline::status_failed;
+  }
   for (const value_range& r : o.ranges) {
     bool found = false;
     for (const channel_info& c : s.channels) found = found || c.name == r.channel;

@@ -136,8 +136,9 @@ std::string join(const std::vector<std::string>& names, series& out) {
     const std::string& name = names[i];
     iddf d;
     if (!d.open(name))
-      return name + ": " + ddf_status_text(d.Status()) + " (status " + std::to_string(d.Status()) +
-             ")";
+      return name + ": " + ddf_status_text(d.Status()) +
+             (d.Entry().empty() ? "" : ": " + d.Entry()) + " (status " +
+             std::to_string(d.Status()) + ")";
     long long offset = 0;
     if (i == 0) {
       take_first(out, name, d);
@@ -157,6 +158,20 @@ std::string join(const std::vector<std::string>& names, series& out) {
   if (lowest < 0) out.start = out.start + steps(out, lowest);
   out.length = end - lowest;
   return "";
+}
+
+std::vector<read_fault> check_files(const series& s) {
+  std::vector<read_fault> faults;
+  for (const source& src : s.sources) {
+    iddf d;
+    if (!d.open(src.basename)) continue;  // the reading tells it, as for a file not opened
+    for (const auto& c : d.chans) {
+      const int status = c->check();
+      if (status == ddf_status::data_file_short || status == ddf_status::data_file_not_regular)
+        faults.push_back({src.name, c->channel, c->name, status, c->path});
+    }
+  }
+  return faults;
 }
 
 std::string cut(series& s, const DT::date& from, const DT::date& until) {

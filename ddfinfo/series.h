@@ -113,6 +113,12 @@ bool is_mark(const std::string& line);
 // the dataset that does not fit.
 std::string join(const std::vector<std::string>& names, series& out);
 
+// The data files of the series' datasets that are not regular files or are
+// shorter than their headers say (an export would write undefined values, or
+// wait on a FIFO). A file that cannot be opened at all is left to the
+// reading, which tells it. Empty when there are none.
+std::vector<read_fault> check_files(const series& s);
+
 // Cuts the series to the window [from, until): indices from the first grid
 // point at or after from to the last one before until, counted on beyond the
 // datasets where the window reaches past them. An undefined from or until

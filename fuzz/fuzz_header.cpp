@@ -1,7 +1,8 @@
 // Fuzzes the header reader: the input becomes the header file "fz.ddf" in a
 // folder made once per process, and iddf::open reads it read only. Whatever
 // the bytes, the read must end with one of its statuses and leave a
-// consistent header object; a broken promise traps.
+// consistent header object, every data file it names in its own folder and at
+// most max_channels channels; a broken promise traps.
 #include <unistd.h>
 
 #include <climits>
@@ -82,10 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(ok == (status == ddf_status::ready));
   if (is_text_header(data, size))
     check(status == ddf_status::ready || status == ddf_status::header_damaged ||
-          status == ddf_status::header_file_mismatch || status == ddf_status::zero_sampling);
+          status == ddf_status::header_file_mismatch || status == ddf_status::zero_sampling ||
+          status == ddf_status::data_file_outside || status == ddf_status::too_many_channels);
   else
     check(status == ddf_status::header_too_short || status == ddf_status::compressed_header ||
           status == ddf_status::unknown_header_type);
+  // A header refused for a data file outside its folder, or for its channel
+  // count, holds no channel; the entry named is one that leads out.
+  if (status == ddf_status::data_file_outside || status == ddf_status::too_many_channels)
+    check(d.Channels() == 0);
+  if (status == ddf_status::data_file_outside)
+    check(d.Entry() == "." || d.Entry() == ".." ||
+          d.Entry().find_first_of("/\\") != std::string::npos);
+  else
+    check(d.Entry().empty());
+  check(d.Channels() <= max_channels);
 
   // Touch every value the read may have left, also after a failed read.
   std::string text = d.date.getstr(6) + d.sampling.get() + d.site + d.latitude + d.longitude +
@@ -98,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ddf_code::is_known(c.code));
     int at = d.lchan(c.Channel());  // the last channel with that number
     check(at >= i && d.chans[static_cast<std::size_t>(at)]->Channel() == c.Channel());
+    // Every data file lies in the header's own folder.
+    check(c.path.compare(0, folder().size(), folder()) == 0 &&
+          c.path.find_first_of("/\\", folder().size()) == std::string::npos);
     text += c.path + c.name + c.unit + c.comment + c.delay.get();
     long long last = static_cast<long long>(c.offset) + c.length;
     if (i == 0 || last > end) end = last;

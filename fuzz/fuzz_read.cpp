@@ -2,8 +2,11 @@
 // code, offset, length, calibration and open mode and the window to read; the
 // rest becomes its data file. Every value read must be the marker or a valid
 // value equal to the stored sample's own reading, indices outside the stored
-// stretch must read as the marker, a file too short must give status 26, and
-// the data file must stay as it was.
+// stretch must read as the marker, a file too short must give status 26 (also
+// to chan::check, for any claimed length up to the int range), and the data
+// file must stay as it was.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 12) return 0;
   const int code = ddf_code::none + data[0] % (ddf_code::known_count + 1);  // none .. txt
   const int offset = i16(data + 1);
-  const int length = u16(data + 3);
+  // The top bit of the mode byte claims the longest stretch an int holds, as a
+  // hostile header may; the file is then always shorter.
+  const int length = data[11] & 0x80 ? INT_MAX - std::max(offset, 0) : u16(data + 3);
   const int p = offset + i16(data + 5);
   const int count = u16(data + 7) % 5000;
   const double factor = factors[data[9] % 8];
@@ -116,6 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(same(v[static_cast<std::size_t>(i)], want));
       }
     }
+  }
+  {
+    // The check before reading tells a short file as a read of the whole
+    // stretch would, and opens nothing when nothing is stored.
+    chan c(name, 1, code, offset, mode);
+    c.length = length;
+    const int checked = c.check();
+    check(checked == c.Status());
+    if (length <= 0)
+      check(checked == ddf_status::data_file_not_opened);
+    else if (!ddf_code::is_binary(code))
+      check(checked == ddf_status::code_unusable);
+    else
+      check(checked ==
+            (static_cast<std::int64_t>(file.size()) < std::int64_t{length} * chan::lSize[code]
+                 ? ddf_status::data_file_short
+                 : ddf_status::ready));
   }
   check(slurp(name + ".1") == file);
   return 0;

@@ -404,7 +404,8 @@ class reader {
   }
 };
 
-// The whole file into text; false with errno in err when it cannot be read.
+// The whole file into text, at most max_file_bytes + 1 bytes of it; false
+// with errno in err when it cannot be read.
 bool read_file(const std::string& path, std::string& text, int& err) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -413,10 +414,49 @@ bool read_file(const std::string& path, std::string& text, int& err) {
   }
   char buf[1 << 14];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  while (text.size() <= max_file_bytes &&
+         (n = std::fread(buf, 1, std::min(sizeof buf, max_file_bytes + 1 - text.size()), f)) > 0)
+    text.append(buf, n);
   err = std::ferror(f) ? errno : 0;
   std::fclose(f);
   return err == 0;
+}
+
+// The position of the first dotted key of more than max_key_parts parts, or
+// line 0 when there is none. Dots are counted in runs that no '=', ',',
+// bracket, brace or line end breaks, outside strings and comments: a key's
+// parts and the dots of a number never reach the bound together.
+toml::source_position longest_key(std::string_view text) {
+  toml::source_position at{1, 1};
+  toml::source_position found{0, 0};
+  int dots = 0;
+  for (std::size_t i = 0; i < text.size(); ++i, ++at.column) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      // A string, single or multi-line: passed over to its closing quote.
+      const bool multi = text.compare(i, 3, std::string(3, c)) == 0;
+      const std::string close = multi ? std::string(3, c) : std::string(1, c);
+      std::size_t j = i + close.size();
+      while (j < text.size() && text.compare(j, close.size(), close) != 0 &&
+             (multi || text[j] != '\n')) {
+        if (text[j] == '\\' && c == '"') ++j;
+        if (j < text.size() && text[j] == '\n') at = {at.line + 1, 0};
+        ++j;
+      }
+      at.column += static_cast<toml::source_index>(j - i);
+      i = j + close.size() - 1;
+    } else if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '.') {
+      if (++dots >= max_key_parts && found.line == 0) found = at;
+    } else if (c == '\n') {
+      at = {at.line + 1, 0};
+      dots = 0;
+    } else if (c == '=' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}') {
+      dots = 0;
+    }
+  }
+  return found;
 }
 
 std::string position(const std::string& path, const toml::source_position& at) {
@@ -439,6 +479,17 @@ bool load(const std::string& path, settings& s, std::string& error) {
   int err = 0;
   if (!read_file(path, text, err)) {
     error = path + ": cannot be read: " + std::strerror(err);
+    return false;
+  }
+  if (text.size() > max_file_bytes) {
+    error = path + ": is larger than " + std::to_string(max_file_bytes) +
+            " bytes, the most a station file may be";
+    return false;
+  }
+  const toml::source_position deep = longest_key(text);
+  if (deep.line != 0) {
+    error = position(path, deep) + "a dotted key has more than " + std::to_string(max_key_parts) +
+            " parts";
     return false;
   }
   const toml::parse_result parsed = toml::parse(std::string_view(text), std::string_view(path));

@@ -105,6 +105,10 @@ struct settings {
 // fault, in the order of the file, each "FILE:LINE:COL: what is wrong" (the
 // line and column, both counted from 1, of the offending key or value):
 //   - a file that cannot be read: one line "FILE: cannot be read: <reason>";
+//   - a file larger than max_file_bytes: one line "FILE: is larger than N
+//     bytes, the most a station file may be" (nothing of it is parsed);
+//   - a dotted key of more than max_key_parts parts: "FILE:LINE:COL: a dotted
+//     key has more than N parts" (nothing of it is parsed);
 //   - a file that is not TOML: the parser's position and description;
 //   - an unknown key or table (a typo such as "latitdue");
 //   - a value of the wrong type (a number is an integer or a float; `from` an
@@ -130,6 +134,14 @@ struct settings {
 // microseconds. The periods of a file replace the whole calibration history of
 // `s`, and its baseline points all those of `s`.
 bool load(const std::string& path, settings& s, std::string& error);
+
+// The largest station file read, in bytes. A sound file is a few hundred
+// bytes to a few KiB (a long calibration and baseline history included).
+constexpr std::size_t max_file_bytes = 64 * 1024;
+// The most parts a dotted key may have ("a.b.c" has 3). The parser follows
+// the parts of a key by recursion, so a file is scanned for longer keys
+// before it is parsed; the deepest sound key has 2 parts ("channels.X").
+constexpr int max_key_parts = 16;
 
 // The letters of an IAGA code.
 constexpr std::size_t iaga_code_length = 3;

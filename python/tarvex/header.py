@@ -381,6 +381,11 @@ def _channel(s, folder):
     if c.code not in CODES:
         raise HeaderFault(f"channel {c.channel}: \"{c.code.decode('utf-8', 'replace')}\" "
                           f"is no sample code ({s.where()})")
+    # The data file lies in the header's own folder: a plain name, never a path
+    # that leads elsewhere.
+    if c.file in (b".", b"..") or b"/" in c.file or b"\\" in c.file:
+        raise HeaderFault(f"a channel's data file is not a plain file name in the header's own "
+                          f"folder: {c.file.decode('utf-8', 'replace')} ({s.where()})")
     c.path = folder + c.file
     return c
 

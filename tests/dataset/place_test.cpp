@@ -223,7 +223,7 @@ TEST(ErrorNumber, KeptWithTheStatusOfDatasetsAndChannels) {
       {"data file on a full disk", ddf_status::data_write_failed, ENOSPC},
       {"header on a full disk", ddf_status::header_write_failed, ENOSPC},
       {"header missing", ddf_status::header_open_failed, ENOENT},
-      {"data file is a folder", ddf_status::data_file_read_failed, EISDIR},
+      {"data file is a folder", ddf_status::data_file_not_regular, EINVAL},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -233,7 +233,7 @@ TEST(ErrorNumber, KeptWithTheStatusOfDatasetsAndChannels) {
       const iddf h(d / "x");
       status = h.Status();
       error = h.Error();
-    } else if (r.status == ddf_status::data_file_read_failed) {
+    } else if (r.status == ddf_status::data_file_not_regular) {
       ASSERT_TRUE(write_dataset(d / "x", {1}));
       std::filesystem::remove(d / "x.1");
       std::filesystem::create_directory(d / "x.1");

@@ -1,6 +1,7 @@
 // Reading samples back: the inverse conversion, the stored stretch and the read failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -165,17 +166,22 @@ TEST(ChannelRead, Failures) {
       {"no code", ddf_code::none, "abc", 2, ddf_status::code_unusable, 0},
       {"shorter than its length", ddf_code::u2, std::string("\x00\x80\x00\x80\x00", 5), 4,
        ddf_status::data_file_short, 2},
-      {"a data file that is a folder", ddf_code::f4, "/", 2, ddf_status::data_file_read_failed, 0},
+      {"a data file that is a folder", ddf_code::f4, "/", 2, ddf_status::data_file_not_regular, 0},
+      {"a data file that is a FIFO", ddf_code::f4, "|", 2, ddf_status::data_file_not_regular, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     temp_dir d;
     if (r.bytes == "/")
       mkdir((d / "x.1").c_str(), 0700);
+    else if (r.bytes == "|")
+      ASSERT_EQ(mkfifo((d / "x.1").c_str(), 0600), 0);
     else if (r.bytes != "-")
       write_file(d / "x.1", r.bytes);
     reader in(d, r.code, 0, r.length);
+    alarm(10);  // a data file that blocks fails the test
     std::vector<double> v = in.read(r.length, 0);
+    alarm(0);
     EXPECT_EQ(in.status, r.status);
     for (int i = 0; i < r.length; ++i) EXPECT_EQ(v[i] != undefv, i < r.defined) << i;
     // An error is final: nothing more is read.

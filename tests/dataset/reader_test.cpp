@@ -1,5 +1,7 @@
 // The header reader: section openings, entries, the header object's open and its statuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -241,6 +243,17 @@ TEST(HeaderReader, ChannelSection) {
        ddf_code::none, ""},
       {" code{U2}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
       {" file{x}[", ddf_entries::unknown_code, ddf_status::unknown_code_name, ddf_code::none, ""},
+      // A data file outside the header's folder: the entry is kept as given.
+      {" code{f4} file{../x.1}[", ddf_entries::bad_value, ddf_status::data_file_outside,
+       ddf_code::none, "../x.1"},
+      {" code{f4} file{/etc/passwd}[", ddf_entries::bad_value, ddf_status::data_file_outside,
+       ddf_code::none, "/etc/passwd"},
+      {" code{f4} file{sub\\x.1}[", ddf_entries::bad_value, ddf_status::data_file_outside,
+       ddf_code::none, "sub\\x.1"},
+      {" code{f4} file{..}[", ddf_entries::bad_value, ddf_status::data_file_outside, ddf_code::none,
+       ".."},
+      {" code{f4} file{..x.1}[", ddf_entries::complete, ddf_status::data_file_not_opened,
+       ddf_code::f4, "dir/..x.1"},  // a plain name that starts with dots
   };
   temp_dir d;
   for (const row& r : rows) {
@@ -370,3 +383,64 @@ TEST(HeaderObject, CopyUnderANewName) {
 }
 
 }  // namespace
+
+// A header whose channel names a data file outside the header's folder is
+// refused as a whole, naming the entry; a header that is not a regular file
+// is refused at once, never waited on (the test is bounded by an alarm).
+TEST(HeaderObject, RefusesDataFilesOutsideItsFolderAndIrregularHeaders) {
+  temp_dir d;
+  write_file(d / "secret", "not samples");
+  struct row {
+    const char* what;
+    std::string file;  // the "file" entry of the header's second channel
+    int status;
+    const char* entry;  // Entry() afterwards
+  };
+  const std::string outside = d / "secret";
+  const row rows[] = {
+      {"a plain name", "h.2", ddf_status::ready, ""},
+      {"up and out", "../" + std::string(common_errors::strfile(d.path)) + "/secret",
+       ddf_status::data_file_outside, nullptr},
+      {"an absolute path", outside, ddf_status::data_file_outside, nullptr},
+      {"a sub-folder", "sub/h.2", ddf_status::data_file_outside, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_file(d / "h.ddf", std::string(info) + "[channel]\n code{f4} file{h.1}\n[channel]\n" +
+                               " code{f4} file{" + r.file + "}\n[]\n");
+    iddf h;
+    EXPECT_EQ(h.open(d / "h"), r.status == ddf_status::ready);
+    EXPECT_EQ(h.Status(), r.status);
+    EXPECT_EQ(h.Entry(), r.entry == nullptr ? r.file : std::string(r.entry));
+    EXPECT_EQ(h.Channels(), r.status == ddf_status::ready ? 2 : 0);
+    ddf u;  // the writer's reading for update refuses it alike
+    EXPECT_EQ(u.open(d / "h"), r.status == ddf_status::ready);
+    EXPECT_EQ(u.Status(), r.status);
+  }
+  ASSERT_EQ(mkfifo((d / "f.ddf").c_str(), 0600), 0);
+  alarm(10);  // a hang fails the test
+  iddf h;
+  EXPECT_FALSE(h.open(d / "f"));
+  alarm(0);
+  EXPECT_EQ(h.Status(), ddf_status::header_not_regular);
+  EXPECT_STREQ(ddf_status_text(h.Status()), "the header is not a regular file");
+}
+
+// A header may declare max_channels channels; one more and it is refused as a
+// whole, before a channel past the bound is held.
+TEST(HeaderObject, ChannelCountIsBounded) {
+  temp_dir d;
+  for (const int count : {max_channels, max_channels + 1}) {
+    SCOPED_TRACE(count);
+    std::string header = info;
+    for (int k = 1; k <= count; ++k)
+      header += "[channel]\n code{f4} file{h." + std::to_string(k) + "} channel{" +
+                std::to_string(k) + "}\n";
+    write_file(d / "h.ddf", header + "[]\n");
+    iddf h;
+    const bool sound = count <= max_channels;
+    EXPECT_EQ(h.open(d / "h"), sound);
+    EXPECT_EQ(h.Status(), sound ? ddf_status::ready : ddf_status::too_many_channels);
+    EXPECT_EQ(h.Channels(), sound ? count : 0);
+  }
+}

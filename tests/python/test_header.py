@@ -150,6 +150,11 @@ CASES = [
     ("the compressed kind", edit((b"#ddfTXT0", b"#ddfBZ20")), False),
     ("another type identification", edit((b"#ddfTXT0", b"#DDFTXT0")), False),
     ("seven bytes", lambda h: h[:7], False),
+    # A data file outside the header's folder: never followed.
+    ("a data file up and out", edit((b"file{hd.2}", b"file{../hd/hd.2}")), False),
+    ("a data file by an absolute path", edit((b"file{hd.2}", b"file{/etc/passwd}")), False),
+    ("a data file in a sub-folder", edit((b"file{hd.2}", b"file{sub/hd.2}")), False),
+    ("a data file named ..", edit((b"file{hd.2}", b"file{..}")), False),
 ]
 
 

@@ -403,3 +403,62 @@ TEST(Load, UnreadableFileSaysWhy) {
 }
 
 }  // namespace
+
+// A file above the size bound is refused before it is parsed; up to the bound,
+// the deepest nesting and the longest dotted key that fit are parsed (as a
+// fault or as a file) without running off the stack.
+TEST(Load, SizeBoundsTheFileAndItsNesting) {
+  const std::size_t limit = station::max_file_bytes;
+  // Padding with a comment: "#" then spaces, then a line break.
+  auto padded = [](std::string text, std::size_t size) {
+    text += '#';
+    text += std::string(size - text.size() - 1, ' ');
+    return text + '\n';
+  };
+  auto repeat = [](const std::string& part, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += part;
+    return s;
+  };
+  const std::string too_large = "station.toml: is larger than " + std::to_string(limit) +
+                                " bytes, the most a station file may be";
+  struct Row {
+    const char* what;
+    std::string file;
+    bool sound;
+    std::string error;  // the whole message, or "" for a parser's message
+  };
+  const Row rows[] = {
+      {"at the bound", padded("[station]\nname = \"a\"\n", limit), true, ""},
+      {"one byte over", padded("[station]\nname = \"a\"\n", limit + 1), false, too_large},
+      {"a dotted key of 150,000 parts", repeat("a.", 150000) + "b = 1\n", false, too_large},
+      {"a dotted key at the part bound", repeat("a.", station::max_key_parts - 1) + "b=1\n", false,
+       "station.toml:1:1: unknown key \"a\""},
+      {"a dotted key over the part bound", repeat("a.", station::max_key_parts) + "b=1\n", false,
+       "station.toml:1:" + std::to_string(2 * station::max_key_parts) +
+           ": a dotted key has more than " + std::to_string(station::max_key_parts) + " parts"},
+      {"a table name over the part bound", "[" + repeat("a.", limit / 2 - 2) + "b]\n", false,
+       "station.toml:1:" + std::to_string(2 * station::max_key_parts + 1) +
+           ": a dotted key has more than " + std::to_string(station::max_key_parts) + " parts"},
+      {"dots in strings and comments are no key parts",
+       "[station]\nname = \"" + repeat("a.", 40) + "\" # " + repeat("b.", 40) +
+           "\ncomment = \"\"\"\n" + repeat("c.", 40) + "\"\"\"\n",
+       true, ""},
+      {"arrays nested up to the bound", "a=" + repeat("[", limit - 3) + "\n", false, ""},
+      {"inline tables nested up to the bound", "a=" + repeat("{b=", limit / 3 - 1) + "\n", false,
+       ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_LE(r.file.size(), r.error == too_large ? r.file.size() : limit);
+    settings s;
+    std::string error;
+    EXPECT_EQ(load_text(r.file, s, error), r.sound) << error;
+    if (!r.error.empty()) {
+      EXPECT_EQ(error, r.error);
+    }
+    if (!r.sound) {
+      EXPECT_EQ(error.rfind("station.toml:", 0), 0u) << error;
+    }
+  }
+}

@@ -1,0 +1,158 @@
+// ddfinfo on hostile datasets: data files named outside the header's folder,
+// FIFOs in place of headers and data files, data files shorter than their
+// headers say. Each is refused with a message naming what is wrong, status 1,
+// and nothing written; none may block (each run is bounded in time).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/ddfinfo/ddfinfo_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+
+namespace {
+
+// Runs ddfinfo; a run that has not ended within the bound is killed and
+// reported as status -1.
+support::result bounded_ddfinfo(const support::run_dir& t, const std::vector<std::string>& args) {
+  support::run_options o;
+  o.capture_dir = t.path;
+  const support::started c = support::start(DDFINFO_BIN, args, o);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (waitpid(c.pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(c.pid, SIGKILL);
+      support::finish(c);
+      return support::result{};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  support::result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = support::read_file(c.out_path);
+  r.err = support::read_file(c.err_path);
+  std::remove(c.out_path.c_str());
+  std::remove(c.err_path.c_str());
+  return r;
+}
+
+// Replaces the first `from` in the file at path by `to`.
+void edit(const std::string& path, const std::string& from, const std::string& to) {
+  std::string text = support::read_file(path);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  support::write_file(path, text);
+}
+
+// A FIFO in place of the data file of channel 2.
+std::string fifo_data_file(const std::string&, const std::string& base) {
+  std::remove((base + ".2").c_str());
+  mkfifo((base + ".2").c_str(), 0600);
+  return base;
+}
+
+TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
+  enum kind { csv, ddf_copy, summary };
+  struct row {
+    const char* what;
+    kind export_as;
+    // Spoils the dataset at base (a path without ".ddf") in folder dir; gives
+    // the DATASET argument.
+    std::string (*spoil)(const std::string& dir, const std::string& base);
+    // The whole standard error, with "DIR" for the folder.
+    const char* err;
+  };
+  const row rows[] = {
+      {"a data file up and out of the folder", csv,
+       [](const std::string& dir, const std::string& base) {
+         support::write_file(dir + "/secret", "root:x:0:0");
+         edit(base + ".ddf", "file{h.2}", "file{../out/secret}");
+         return base;
+       },
+       "ddfinfo: DIR/h: a channel's data file is not a plain file name in the header's own "
+       "folder: ../out/secret (status 28)\n"},
+      {"a data file named by an absolute path", ddf_copy,
+       [](const std::string& dir, const std::string& base) {
+         support::write_file(dir + "/secret", "root:x:0:0");
+         edit(base + ".ddf", "file{h.2}", "file{" + dir + "/secret}");
+         return base;
+       },
+       "ddfinfo: DIR/h: a channel's data file is not a plain file name in the header's own "
+       "folder: DIR/secret (status 28)\n"},
+      {"a FIFO as the header", csv,
+       [](const std::string& dir, const std::string&) {
+         mkfifo((dir + "/f.ddf").c_str(), 0600);
+         return dir + "/f";
+       },
+       "ddfinfo: DIR/f: the header is not a regular file (status 36)\n"},
+      {"a FIFO as a data file", csv, fifo_data_file,
+       "ddfinfo: DIR/h: channel 2 (Y): the data file is not a regular file: DIR/h.2\n"
+       "ddfinfo: nothing exported\n"},
+      {"a FIFO as a data file, summarised", summary, fifo_data_file,
+       nullptr},  // the summary tells it among its lines
+      {"a data file shorter than the header says", ddf_copy,
+       [](const std::string&, const std::string& base) {
+         truncate((base + ".2").c_str(), 5);
+         return base;
+       },
+       "ddfinfo: DIR/h: channel 2 (Y): the data file is shorter than the header says: DIR/h.2\n"
+       "ddfinfo: nothing exported\n"},
+      {"a header of 50,000 channels", summary,
+       [](const std::string&, const std::string& base) {
+         std::string sections;
+         for (int k = 3; k <= 50000; ++k)
+           sections += "[channel]\n code{f4} file{h." + std::to_string(k) + "}\n";
+         edit(base + ".ddf", "[]", sections + "[]");
+         return base;
+       },
+       "ddfinfo: DIR/h: the header declares more channels than a dataset may have (status 37)\n"},
+      {"a 1 KB dataset whose header claims 2^31 - 1 samples", ddf_copy,
+       [](const std::string&, const std::string& base) {
+         edit(base + ".ddf", "length{3}", "length{2147483647}");
+         edit(base + ".ddf", "length{3}", "length{2147483647}");
+         return base;
+       },
+       "ddfinfo: DIR/h: channel 1 (X): the data file is shorter than the header says: DIR/h.1\n"
+       "ddfinfo: nothing exported\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    support::run_dir t;
+    const std::string dir = t.path + "/out";
+    const std::string base = dir + "/h";
+    fixture::dataset s;
+    s.start = "24.03.2023 00:00:00";
+    s.channels = {{"X", "nT", 3, 1, 0, {1, 2, 3}}, {"Y", "nT", 3, 1, 0, {4, 5, 6}}};
+    fixture::write(base, s);
+    const std::string dataset = r.spoil(dir, base);
+    const std::string target = t.path + "/copy";
+    std::vector<std::string> args;
+    if (r.export_as == csv) args = {"--csv", target};
+    if (r.export_as == ddf_copy) args = {"--ddf", target};
+    args.push_back(dataset);
+    const support::result got = bounded_ddfinfo(t, args);
+    EXPECT_EQ(got.status, 1) << "-1: still running after the time bound\n" << got.err;
+    if (r.spoil == fifo_data_file && r.export_as == summary) {
+      EXPECT_NE(got.out.find("the data file is not a regular file"), std::string::npos)
+          << got.out << got.err;
+    } else {
+      std::string want = r.err;
+      for (std::size_t at; (at = want.find("DIR")) != std::string::npos;) want.replace(at, 3, dir);
+      EXPECT_EQ(got.err, want);
+    }
+    EXPECT_EQ(got.out.find("root:x"), std::string::npos);
+    EXPECT_EQ(support::names(t.path), (std::vector<std::string>{"in", "out", "stage", "work"}))
+        << "nothing written";
+  }
+}
+
+}  // namespace
