@@ -223,8 +223,9 @@ std::vector<std::string> private_folders(const std::string& folder) {
 TEST(TarvexHostile, OnlyTheMemberFCsvIsExtracted) {
   run_dir t;
   const std::string extra(2 << 20, 'x');
-  write_file(t.in() + day + ".zip",
-             support::zip_bytes({{"extra.bin", extra}, {"f.csv", good_csv()}, {"f.csv.bak", extra}}));
+  write_file(
+      t.in() + day + ".zip",
+      support::zip_bytes({{"extra.bin", extra}, {"f.csv", good_csv()}, {"f.csv.bak", extra}}));
   support::run_options o;
   o.file_size_limit = 1 << 20;
   const bounded_result b = run_bounded(t, {t.in(), t.work(), t.out()}, o);
