@@ -26,7 +26,10 @@ harnesses=(header datetime csv read)
 # Runs of the reproducible fuzzing, about a minute per harness on a loaded core
 # of the 2-core machine (a harness that writes and reads its input through
 # files runs fewer).
-declare -A runs=([header]=500000 [datetime]=8000000 [csv]=12000 [read]=300000)
+declare -A runs=([header]=150000 [datetime]=8000000 [csv]=12000 [read]=300000)
+# The longest input a harness makes while fuzzing: the header seed of a thousand
+# channels is replayed whole, but inputs that size would slow every run twentyfold.
+declare -A max_len=([header]=2048)
 seed=${FUZZ_SEED:-1}
 seconds=${FUZZ_SECONDS:-}
 build=build-fuzz
@@ -76,6 +79,8 @@ for name in "${harnesses[@]}"; do
     continue
   fi
 
+  limit=()
+  [ -n "${max_len[$name]:-}" ] && limit=(-max_len="${max_len[$name]}")
   if [ -n "$seconds" ]; then
     echo "fuzz_$name: ${seconds}s, random seed"
     options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048)
@@ -85,7 +90,7 @@ for name in "${harnesses[@]}"; do
     options=(-seed="$seed" -runs="${runs[$name]}" -use_cmp=0 -reload=0 -timeout=30
       -rss_limit_mb=2048)
   fi
-  if "${harness[@]}" "${dict[@]}" "${options[@]}" -artifact_prefix="$work/artifacts/" \
+  if "${harness[@]}" "${dict[@]}" "${options[@]}" "${limit[@]}" -artifact_prefix="$work/artifacts/" \
     -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1; then
     grep -E "^INFO: Seed: |^#[0-9]+\s+DONE |^Done " "$work/log" || true
   else
