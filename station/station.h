@@ -123,8 +123,7 @@ struct settings {
 //     a local date, meaning 00:00:00 UTC of that day);
 //   - a text holding a control character; an empty institution or location;
 //     a site, channel name or unit that begins or ends with a blank or holds
-//     two blanks in a row (a dataset
-//     header does not keep such blanks);
+//     two blanks in a row (a dataset header does not keep such blanks);
 //   - a latitude outside -90..90, a longitude outside -180..360, an elevation
 //     that is not finite;
 //   - an IAGA code that is not three ASCII letters (it is kept in capitals);
