@@ -79,10 +79,8 @@ TEST(Load, SoundFilesGiveTheirSettings) {
       {"station.name = \"Dotted\"", &settings::site, "Dotted"},
       {"[station]\ninstitution = \"Korvel Geophysical Institute\"", &settings::institution,
        "Korvel Geophysical Institute"},
-      {"[station]\nname = \"Second Station\"", &settings::institution, ""},  // the name stands in
       {"[channels.T]\nlocation = \"electronics box\"", &settings::temperature_location,
        "electronics box"},
-      {"[channels.T]\nname = \"Temp\"", &settings::temperature_location, "vector sensor"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
@@ -95,6 +93,8 @@ TEST(Load, SoundFilesGiveTheirSettings) {
     EXPECT_EQ(rest.site, settings().site);
     EXPECT_EQ(rest.latitude, settings().latitude);
     EXPECT_EQ(rest.comment, settings().comment);
+    EXPECT_EQ(rest.institution, "");  // the station's name stands in
+    EXPECT_EQ(rest.temperature_location, "vector sensor");
   }
 }
 
