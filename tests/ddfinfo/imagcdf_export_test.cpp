@@ -17,6 +17,7 @@
 #include "tests/support/jcdf.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utc.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ using fixture::U;
 const double fill = 99999.0;
 const char* const epoch = "1700000000";  // SOURCE_DATE_EPOCH of the runs
 const char* const epoch_text = "2023-11-14T22:13:20.000000000";
-
-// Seconds since 1970 of a UTC time, by the C library.
-long long unix_time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  return static_cast<long long>(timegm(&tm));
-}
 
 // A UTC time as JCDF prints a TT2000 value, by the C library.
 std::string jcdf_time(long long unix_seconds) {
@@ -148,7 +137,7 @@ run_case one_second_day() {
   }
   c.datasets = {d};
   c.w.iaga = "KRV";
-  c.w.first = unix_time(2023, 3, 24);
+  c.w.first = support::unix_seconds(2023, 3, 24);
   for (int k = 0; k < 4; ++k) {
     c.w.values.emplace_back();
     for (double v : d.channels[static_cast<std::size_t>(k)].values)
@@ -193,7 +182,7 @@ run_case minute_window() {
   c.w.institution = "Korvel Geophysical Institute";
   c.w.location = "electronics box";
   c.w.elevation = 102.5;
-  c.w.first = unix_time(2023, 3, 24, 6);
+  c.w.first = support::unix_seconds(2023, 3, 24, 6);
   c.w.step = 60;
   for (const fixture::channel& ch : c.datasets[0].channels) {
     c.w.values.emplace_back();
@@ -207,7 +196,7 @@ run_case minute_window() {
 run_case hourly_means() {
   run_case c{"hourly means", {minute_day(plain_names)}, "", {"--hour"}, "", {}};
   c.w.elevation = 102.5;
-  c.w.first = unix_time(2023, 3, 24);
+  c.w.first = support::unix_seconds(2023, 3, 24);
   c.w.step = 3600;
   for (const fixture::channel& ch : c.datasets[0].channels) {
     c.w.values.emplace_back();
@@ -237,7 +226,7 @@ run_case adjusted() {
              {}};
   c.w.level = "4";
   c.w.elevation = 102.5;
-  c.w.first = unix_time(2023, 3, 24);
+  c.w.first = support::unix_seconds(2023, 3, 24);
   c.w.step = 60;
   const double first[3] = {10, -2, 4}, last[3] = {20, -4, 0};
   for (int k = 0; k < 4; ++k) {
@@ -273,7 +262,7 @@ run_case leap_second() {
     d.channels[3].values.push_back(-3.5);
   }
   c.datasets = {before, after};
-  c.w.first = unix_time(2016, 12, 31, 23, 59);
+  c.w.first = support::unix_seconds(2016, 12, 31, 23, 59);
   c.w.values.resize(4);
   for (const fixture::dataset& d : c.datasets)
     for (int k = 0; k < 4; ++k)
