@@ -21,6 +21,7 @@ namespace {
 const char* const elements = "XYZ";
 const int element_count = station::calibrated_count;
 const int temperature = station::channel_count - 1;  // T's index among the station's channels
+const std::size_t block_size = 1024;                 // values converted at a time
 
 // A number of a dataset header (latitude, longitude, height): the whole text,
 // outer blanks dropped, must read as a finite number.
@@ -146,18 +147,21 @@ std::string write_imagcdf(int fd, const series& s, const imagcdf_station& st,
 
   cdf::imagcdf_writer w;
   if (w.open(fd, h) != cdf::status::ok) return failure(w);
-  // Undefined samples as NaN, which the writer stores as FILLVAL.
+  // Undefined samples as NaN, which the writer stores as FILLVAL; a block at
+  // a time, so nothing grows with the chunks of the series.
   const double undefined = std::numeric_limits<double>::quiet_NaN();
-  std::vector<double> block;
+  double block[block_size];
   series_reader grid(s);
   while (grid.next()) {
     const auto n = static_cast<std::size_t>(grid.count());
-    block.resize(n);
     for (int j = 0; j < columns; ++j) {
       const double* v = grid.values(column_of[j]);
-      for (std::size_t i = 0; i < n; ++i) block[i] = defined(v[i]) ? v[i] : undefined;
-      if (w.append(static_cast<std::size_t>(j), block.data(), n) != cdf::status::ok)
-        return failure(w);
+      for (std::size_t done = 0; done < n;) {
+        const std::size_t m = std::min(block_size, n - done);
+        for (std::size_t i = 0; i < m; ++i, ++done)
+          block[i] = defined(v[done]) ? v[done] : undefined;
+        if (w.append(static_cast<std::size_t>(j), block, m) != cdf::status::ok) return failure(w);
+      }
     }
   }
   faults = grid.faults();
