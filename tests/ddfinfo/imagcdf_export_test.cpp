@@ -305,6 +305,48 @@ TEST(ImagcdfExport, FilesHoldTheDatasetsAsJcdfReadsThem) {
   }
 }
 
+// One-minute values filtered from one-second data: the same minutes and
+// values as the CSV export of the same run (which writes each value as the
+// shortest text of its single-precision value).
+TEST(ImagcdfExport, FilteredMinutesAgreeWithTheCsvExport) {
+  if (!jcdf::have_java()) GTEST_SKIP() << jcdf::missing_java;
+  const source_date date(epoch);
+  const support::temp_dir t("tarvex-imagcdf");
+  run_case c = one_second_day();
+  c.args = {"--minute", "--csv", t.path + "/minutes.csv"};
+  const support::result r = support::ddfinfo(t, prepare(t, c, t.path + "/minutes.cdf"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const jcdf::listing l = jcdf::list(t.path + "/minutes.cdf");
+  const std::vector<std::string> csv =
+      support::lines_of(support::read_file(t.path + "/minutes.csv"));
+  ASSERT_EQ(csv.size(), 1441u);  // a title, then the minutes 00:00 to 23:59
+  ASSERT_EQ(l.variables.size(), 5u);
+  const jcdf::variable& times = l.variables[4];
+  ASSERT_EQ(times.records.size(), 1440u);
+  int undefined = 0;
+  for (std::size_t i = 0; i < 1440; ++i) {
+    SCOPED_TRACE(csv[i + 1]);
+    std::string stamp = csv[i + 1].substr(0, 19);
+    stamp[10] = 'T';
+    EXPECT_EQ(times.records[i], stamp + ".000000000");
+    std::size_t at = 19;
+    for (std::size_t k = 0; k < 4; ++k) {  // X, Y, Z, T; the CSV has F after them
+      const std::size_t end = csv[i + 1].find(',', at + 1);
+      const std::string field = csv[i + 1].substr(at + 1, end - at - 1);
+      at = end;
+      ASSERT_EQ(l.variables[k].records.size(), 1440u);
+      const double v = std::strtod(l.variables[k].records[i].c_str(), nullptr);
+      if (field.empty()) {
+        EXPECT_EQ(v, fill);
+        ++undefined;
+      } else {
+        EXPECT_EQ(static_cast<float>(v), std::strtof(field.c_str(), nullptr));
+      }
+    }
+  }
+  EXPECT_GT(undefined, 0);  // the first minute, and X's outage
+}
+
 // The same input and SOURCE_DATE_EPOCH give the same bytes; without it the
 // PublicationDate is the time of the run.
 TEST(ImagcdfExport, SourceDateEpochMakesTheBytesReproducible) {
