@@ -125,8 +125,7 @@ std::string write_imagcdf(int fd, const series& s, const imagcdf_station& st,
   }
 
   cdf::imagcdf h;
-  if (!station::iaga_code(code, h.iaga_code) || !cdf::is_iaga_code(h.iaga_code))
-    return "the IAGA code must be three letters";
+  if (!station::iaga_code(code, h.iaga_code)) return "the IAGA code must be three letters";
   h.elements = elements;
   if (columns > element_count) h.temperatures = {st.temperature_location};
   h.publication_level = publication_level(s.data_type);

@@ -127,6 +127,7 @@ run_case one_second_day() {
   run_case c{"a day of one-second data with gaps; F left out", {}, "", {"--iaga-code", "krv"},
              "ddfinfo: channels not exported to ImagCDF: F\n", {}};
   fixture::dataset d;
+  d.site = "Second Station";  // without a station file, also the Institution
   d.channels = {f4("X", "nT"), f4("Y", "nT"), f4("Z", "nT"), f4("T", ""), f4("F", "nT")};
   for (int i = 0; i < 86400; ++i) {
     d.channels[0].values.push_back(i >= 5000 && i < 5100 ? U : fixture::field(i, 19100, 30));
@@ -137,6 +138,7 @@ run_case one_second_day() {
   }
   c.datasets = {d};
   c.w.iaga = "KRV";
+  c.w.site = c.w.institution = d.site;
   c.w.first = support::unix_seconds(2023, 3, 24);
   for (int k = 0; k < 4; ++k) {
     c.w.values.emplace_back();
@@ -214,17 +216,19 @@ run_case hourly_means() {
   return c;
 }
 
-// Baseline points 128 minutes apart, so that every interpolated offset is
-// exact in binary: before 01:00 the first, after 03:08 the last.
+// The station file names the station but no institution. Baseline points 128 minutes apart, so that
+// every interpolated offset is exact in binary: before 01:00 the first, after 03:08 the last.
 run_case adjusted() {
   run_case c{"adjusted, definitive",
              {minute_day(plain_names)},
+             "[station]\nname = \"Korvel Magnetic Observatory\"\n"
              "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
              "[[baseline]]\nat = 2023-03-24T03:08:00Z\nX = 20.0\nY = -4.0\nZ = 0.0\n",
              {"--adjusted", "--data-type", "definitive"},
              "",
              {}};
   c.w.level = "4";
+  c.w.institution = "Korvel Magnetic Observatory";  // the station's name; the site is the dataset's
   c.w.elevation = 102.5;
   c.w.first = support::unix_seconds(2023, 3, 24);
   c.w.step = 60;
