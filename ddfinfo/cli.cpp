@@ -1,6 +1,7 @@
 #include "ddfinfo/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ddfinfo/ddf_export.h"
 #include "ddfinfo/export_file.h"
 #include "ddfinfo/iaga2002.h"
+#include "ddfinfo/imagcdf_export.h"
 #include "ddfinfo/magnetogram.h"
 #include "ddfinfo/means.h"
 #include "ddfinfo/options.h"
@@ -36,10 +38,11 @@ bool report_faults(const std::vector<read_fault>& faults) {
 }
 
 // The station file's part in a series: the baseline and the names of X, Y
-// and Z, read when --adjusted asks for them.
+// and Z, read when --adjusted asks for them; the values of an ImagCDF file.
 struct baseline_use {
   std::vector<station::baseline_point> points;
   std::string x_y_z[station::calibrated_count];
+  imagcdf_station imagcdf;
 };
 
 // The series of the options' datasets (or of one of them): joined, adjusted,
@@ -93,6 +96,22 @@ int summaries(const options& o, const baseline_use& b) {
 // The day table and the exports of the series of all datasets. Returns the
 // exit status.
 int exports(const options& o, const baseline_use& b) {
+  DT::date published;
+  if (!o.imagcdf.empty()) {
+    if (!seekable_target(o.imagcdf)) {
+      std::fprintf(stderr, "ddfinfo: --imagcdf needs a file that can seek, not %s\n",
+                   o.imagcdf.c_str());
+      return cmdline::status_usage;
+    }
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!publication_date(epoch, published)) {
+      std::fprintf(stderr,
+                   "ddfinfo: SOURCE_DATE_EPOCH must be a whole number of seconds since "
+                   "1970-01-01 00:00:00 UTC, not \"%s\"\n",
+                   epoch);
+      return cmdline::status_usage;
+    }
+  }
   series s;
   const std::string why = make_series(o, b, o.datasets, s);
   if (!why.empty()) {
@@ -140,6 +159,16 @@ int exports(const options& o, const baseline_use& b) {
       {o.iaga2002, "IAGA-2002",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
          return write_iaga2002(out, s, o.iaga_code, faults);
+       }},
+      {o.imagcdf, "ImagCDF",
+       [&](std::FILE* out, std::vector<read_fault>& faults) {
+         std::string left_out;
+         const std::string failed =
+             write_imagcdf(fileno(out), s, b.imagcdf, o.iaga_code, published, left_out, faults);
+         if (failed.empty() && !left_out.empty())
+           std::fprintf(stderr, "ddfinfo: channels not exported to ImagCDF: %s\n",
+                        left_out.c_str());
+         return failed;
        }},
       {o.svg, "SVG",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
@@ -202,6 +231,7 @@ int run(int argc, char** argv) {
     if (!o.iaga_code_given && !s.iaga_code.empty()) o.iaga_code = s.iaga_code;
     b.points = s.baselines;
     for (int c = 0; c < station::calibrated_count; ++c) b.x_y_z[c] = s.channels[c].name;
+    b.imagcdf = imagcdf_station_of(s);
   }
   if (o.adjusted && b.points.empty())
     return usage_error("--adjusted needs a [[baseline]] point in " + o.config);

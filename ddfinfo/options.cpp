@@ -56,6 +56,7 @@ enum {
   days,
   csv,
   iaga2002,
+  imagcdf,
   iaga_code,
   config,
   svg,
@@ -97,6 +98,9 @@ constexpr cmdline::option table[] = {
      "every channel's value (empty when undefined)"},
     {code::iaga2002, nullptr, "--iaga2002", "FILE",
      "export as IAGA-2002; elements from the channel names"},
+    {code::imagcdf, nullptr, "--imagcdf", "FILE",
+     "export X, Y, Z and T as ImagCDF (a seekable file, not -);\n"
+     "SOURCE_DATE_EPOCH sets its PublicationDate"},
     {code::iaga_code, nullptr, "--iaga-code", "CODE",
      "the station's three-letter IAGA code (default: the station\n"
      "file's iaga_code, else XXX)"},
@@ -150,6 +154,8 @@ std::string apply(int option, const std::string& v, options& o) {
       return keep(o.csv, v);
     case code::iaga2002:
       return keep(o.iaga2002, v);
+    case code::imagcdf:
+      return keep(o.imagcdf, v);
     case code::svg:
       return keep(o.svg, v);
     case code::ddf:

@@ -19,6 +19,7 @@ struct options {
   int maxgaps = 10;  // gaps listed per channel; 0 all
   // Export targets; empty when not asked for.
   std::string csv, iaga2002, svg, ddf;
+  std::string imagcdf;
   std::string iaga_code;         // three capital letters
   bool iaga_code_given = false;  // --iaga-code was given: it wins over a station file's
   std::string config;            // the station file (--config); "" for none
@@ -33,7 +34,9 @@ struct options {
   std::vector<std::string> datasets;
   bool help = false, version = false;
 
-  bool exports() const { return !csv.empty() || !iaga2002.empty() || !svg.empty() || !ddf.empty(); }
+  bool exports() const {
+    return !csv.empty() || !iaga2002.empty() || !svg.empty() || !ddf.empty() || !imagcdf.empty();
+  }
 };
 
 // Reads the arguments after the program name into o. Returns "" or the

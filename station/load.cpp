@@ -185,6 +185,16 @@ class reader {
     return true;
   }
 
+  // A text that must say something: it names a thing in an export.
+  void filled_text(const toml::node& value, const std::string& path, std::string& out) {
+    std::string t;
+    if (!text(value, path, false, t)) return;
+    if (t.empty())
+      fail(value.source(), path + " must not be empty");
+    else
+      out = t;
+  }
+
   bool number_of(const toml::node& value, const std::string& path, number& out) {
     if (const auto* i = value.as_integer()) {
       out = {static_cast<double>(i->get()), detail::number_text(i->get())};
@@ -232,6 +242,8 @@ class reader {
           fail(value.source(), path + " must be a finite number, not " + n.text);
       } else if (key == "comment") {
         text(value, path, false, next.comment);
+      } else if (key == "institution") {
+        filled_text(value, path, next.institution);
       } else {
         unknown(key, "[station]");
       }
@@ -263,6 +275,8 @@ class reader {
           text(v, path + ".name", true, next.channels[k].name);
         } else if (field == "unit") {
           text(v, path + ".unit", true, next.channels[k].unit);
+        } else if (field == "location" && k == channel_count - 1) {  // T's alone
+          filled_text(v, path + ".location", next.temperature_location);
         } else {
           unknown(field, section.c_str());
         }

@@ -11,10 +11,12 @@
 //   longitude = 21.116            # number, degrees east, -180..360
 //   elevation = 102.5             # number, metres: the dataset's height
 //   comment = "QX-317"            # text: the dataset's comment
+//   institution = "Korvel Geophysical Institute"  # text: the ImagCDF Institution
 //
 //   [channels.T]                  # [channels.X], [channels.Y], [channels.Z], [channels.T]
 //   name = "T"                    # text
 //   unit = "degC"                 # text
+//   location = "vector sensor"    # text, [channels.T] only: where T is measured
 //
 //   [[calibration]]               # one table per period, in time order
 //   from = 2022-01-01T00:00:00Z   # offset date-time, local date-time (UTC) or local date
@@ -87,6 +89,11 @@ struct settings {
   std::string longitude = "21.116";  // degrees east, -180..360
   std::string height;                // metres; "" means no elevation
   std::string comment = "QX-317";    // the plain comment, without the calibration record
+  // The institute that publishes the data (ImagCDF's Institution); "" stands
+  // for the station's name, `site`.
+  std::string institution;
+  // Where the temperature T is measured (ImagCDF's "Temperature <location>").
+  std::string temperature_location = "vector sensor";
   channel_label channels[channel_count] = {{"X", "nT"}, {"Y", "nT"}, {"Z", "nT"}, {"T", ""}};
   // The calibration history in strictly ascending order of `from`. Empty: the
   // compiled factors hold at every time and the comment records no factors.
@@ -114,9 +121,9 @@ struct settings {
 //   - a value of the wrong type (a number is an integer or a float; `from` an
 //     offset date-time, converted to UTC, a local date-time, taken as UTC, or
 //     a local date, meaning 00:00:00 UTC of that day);
-//   - a text holding a control character; a site, channel name or unit that
-//     begins or ends with a blank or holds two blanks in a row (a dataset
-//     header does not keep such blanks);
+//   - a text holding a control character; an empty institution or location;
+//     a site, channel name or unit that begins or ends with a blank or holds
+//     two blanks in a row (a dataset header does not keep such blanks);
 //   - a latitude outside -90..90, a longitude outside -180..360, an elevation
 //     that is not finite;
 //   - an IAGA code that is not three ASCII letters (it is kept in capitals);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/cdf/helpers.h"
-#include "tests/cdf/jcdf.h"
+#include "tests/support/jcdf.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_dir.h"

@@ -77,6 +77,10 @@ TEST(Load, SoundFilesGiveTheirSettings) {
       {"[station]\ncomment = \" two  blanks \"", &settings::comment, " two  blanks "},
       {"station = { name = \"Inline\" }", &settings::site, "Inline"},
       {"station.name = \"Dotted\"", &settings::site, "Dotted"},
+      {"[station]\ninstitution = \"Korvel Geophysical Institute\"", &settings::institution,
+       "Korvel Geophysical Institute"},
+      {"[channels.T]\nlocation = \"electronics box\"", &settings::temperature_location,
+       "electronics box"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
@@ -89,6 +93,8 @@ TEST(Load, SoundFilesGiveTheirSettings) {
     EXPECT_EQ(rest.site, settings().site);
     EXPECT_EQ(rest.latitude, settings().latitude);
     EXPECT_EQ(rest.comment, settings().comment);
+    EXPECT_EQ(rest.institution, "");  // the station's name stands in
+    EXPECT_EQ(rest.temperature_location, "vector sensor");
   }
 }
 
@@ -216,6 +222,14 @@ TEST(Load, FaultsNameFileLineColumnAndWhatIsWrong) {
       {"[channels.W]\nunit = \"nT\"",
        "1:11: unknown key \"W\" in [channels] (the channels are X, Y, Z and T)"},
       {"[channels.T]\nunits = \"degC\"", "2:1: unknown key \"units\" in [channels.T]"},
+      // Only T has a location.
+      {"[channels.X]\nlocation = \"hut\"", "2:1: unknown key \"location\" in [channels.X]"},
+      {"[station]\ninstitution = 5", "2:15: station.institution must be a text, not an integer"},
+      {"[station]\ninstitution = \"\"", "2:15: station.institution must not be empty"},
+      {"[channels.T]\nlocation = \"\"", "2:12: channels.T.location must not be empty"},
+      {"[channels.T]\nlocation = \"box\\n\"",
+       "2:12: channels.T.location must not hold a control character (such as a line break or a "
+       "tab)"},
       {"[[calibration]]\nfrom = 2022-01-01\nX = 1\nY = 1\nZ = 1\nT = 1",
        "6:1: unknown key \"T\" in [[calibration]]"},
       // Types, at the value.

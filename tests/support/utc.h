@@ -12,8 +12,8 @@ namespace support {
 // once) and 1970-01-01 lies 946684800 s before it.
 constexpr long long epoch_1970 = 63108720000LL - 946684800LL;
 
-// Microseconds since 1 March of year 0 of y-mo-d h:mi:s UTC plus micro.
-inline long long utc_count(int y, int mo, int d, int h, int mi, int s, long long micro = 0) {
+// Seconds since 1970-01-01 00:00:00 of y-mo-d h:mi:s UTC.
+inline long long unix_seconds(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   std::tm t{};
   t.tm_year = y - 1900;
   t.tm_mon = mo - 1;
@@ -21,7 +21,12 @@ inline long long utc_count(int y, int mo, int d, int h, int mi, int s, long long
   t.tm_hour = h;
   t.tm_min = mi;
   t.tm_sec = s;
-  return (static_cast<long long>(timegm(&t)) + epoch_1970) * 1000000 + micro;
+  return static_cast<long long>(timegm(&t));
+}
+
+// Microseconds since 1 March of year 0 of y-mo-d h:mi:s UTC plus micro.
+inline long long utc_count(int y, int mo, int d, int h, int mi, int s, long long micro = 0) {
+  return (unix_seconds(y, mo, d, h, mi, s) + epoch_1970) * 1000000 + micro;
 }
 
 }  // namespace support

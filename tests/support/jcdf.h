@@ -1,7 +1,7 @@
 // The independent reader of the CDF tests: Debian's JCDF (libjcdf-java), run
 // with java, and its listing of a file parsed back into attributes and records.
-#ifndef TARVEX_TESTS_CDF_JCDF_H
-#define TARVEX_TESTS_CDF_JCDF_H
+#ifndef TARVEX_TESTS_SUPPORT_JCDF_H
+#define TARVEX_TESTS_SUPPORT_JCDF_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -208,4 +208,4 @@ inline std::vector<std::pair<std::string, std::map<std::string, std::string>>> d
 
 }  // namespace jcdf
 
-#endif  // TARVEX_TESTS_CDF_JCDF_H
+#endif  // TARVEX_TESTS_SUPPORT_JCDF_H
