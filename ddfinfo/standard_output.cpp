@@ -33,7 +33,10 @@ ssize_t write_out(void*, const char* buf, std::size_t size) {
 std::FILE* standard_out() {
   static std::FILE* const out = [] {
     std::FILE* f = fopencookie(nullptr, "w", {nullptr, write_out, nullptr, nullptr});
-    return f != nullptr ? f : stdout;
+    if (f == nullptr) return stdout;
+    // A terminal sees each line as it is written, as stdout would show it.
+    if (isatty(STDOUT_FILENO)) std::setvbuf(f, nullptr, _IOLBF, BUFSIZ);
+    return f;
   }();
   return out;
 }
