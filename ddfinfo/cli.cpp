@@ -18,12 +18,22 @@
 #include "ddfinfo/means.h"
 #include "ddfinfo/options.h"
 #include "ddfinfo/series.h"
+#include "ddfinfo/standard_output.h"
 #include "ddfinfo/summary.h"
 #include "station/station.h"
 
 namespace ddfinfo {
 
 namespace {
+
+// The exit status once standard output is flushed: status_failed when
+// anything written there was lost, told in a message unless `told` already.
+int flushed(int status, bool told = false) {
+  const std::string why = flush_standard_output();
+  if (why.empty()) return status;
+  if (!told) std::fprintf(stderr, "ddfinfo: cannot write to standard output: %s\n", why.c_str());
+  return cmdline::status_failed;
+}
 
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "ddfinfo: %s\n%s", why.c_str(), usage().c_str());
@@ -78,16 +88,16 @@ int summaries(const options& o, const baseline_use& b) {
     series s;
     const std::string why = make_series(o, b, {name}, s);
     if (!why.empty()) {
-      std::fflush(stdout);
+      std::fflush(standard_out());
       std::fprintf(stderr, "ddfinfo: %s\n", why.c_str());
       status = cmdline::status_failed;
       continue;
     }
-    if (!first) std::fputs("\n", stdout);
+    if (!first) std::fputs("\n", standard_out());
     first = false;
     std::vector<read_fault> faults;
     const std::vector<channel_summary> sums = summarize(s, faults);
-    write_summary(stdout, s, sums, faults, o.maxgaps);
+    write_summary(standard_out(), s, sums, faults, o.maxgaps);
     if (!faults.empty()) status = cmdline::status_failed;
   }
   return status;
@@ -135,8 +145,8 @@ int exports(const options& o, const baseline_use& b) {
   int status = cmdline::status_done;
   if (o.days) {
     std::vector<read_fault> faults;
-    const std::string failed = write_days(stdout, s, faults);
-    std::fflush(stdout);
+    const std::string failed = write_days(standard_out(), s, faults);
+    std::fflush(standard_out());
     if (!failed.empty()) {
       std::fprintf(stderr, "ddfinfo: --days: %s\n", failed.c_str());
       status = cmdline::status_failed;
@@ -149,17 +159,21 @@ int exports(const options& o, const baseline_use& b) {
     const char* kind;
     // Writes the export: "" or why nothing was written.
     std::function<std::string(std::FILE*, std::vector<read_fault>&)> write;
+    bool text = false;   // a text export: "-" writes it to standard output
+    bool coded = false;  // it writes the station's IAGA code
   };
   const job jobs[] = {
       {o.csv, "CSV",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
          write_csv(out, s, faults);
          return std::string();
-       }},
+       },
+       true},
       {o.iaga2002, "IAGA-2002",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
          return write_iaga2002(out, s, o.iaga_code, faults);
-       }},
+       },
+       true, true},
       {o.imagcdf, "ImagCDF",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
          std::string left_out;
@@ -169,19 +183,21 @@ int exports(const options& o, const baseline_use& b) {
            std::fprintf(stderr, "ddfinfo: channels not exported to ImagCDF: %s\n",
                         left_out.c_str());
          return failed;
-       }},
+       },
+       false, true},
       {o.svg, "SVG",
        [&](std::FILE* out, std::vector<read_fault>& faults) {
          write_svg(out, s, o.ranges, faults);
          return std::string();
-       }},
+       },
+       true},
   };
   const std::string what = s.sources.size() == 1 ? s.name : "the series";
   auto outcome = [&](const std::string& path, const char* kind, const std::string& failed,
                      const std::vector<read_fault>& faults) {
     if (!failed.empty()) {
       std::fprintf(stderr, "ddfinfo: cannot export %s as %s to %s: %s\n", what.c_str(), kind,
-                   path.c_str(), failed.c_str());
+                   path == standard_output_path ? "standard output" : path.c_str(), failed.c_str());
       status = cmdline::status_failed;
     } else if (report_faults(faults)) {
       std::fprintf(
@@ -190,13 +206,21 @@ int exports(const options& o, const baseline_use& b) {
       status = cmdline::status_failed;
     }
   };
+  bool default_code_written = false;
   for (const job& j : jobs) {
     if (j.path.empty()) continue;
     std::vector<read_fault> faults;
-    const std::string failed =
-        export_to(j.path, s.files, [&](std::FILE* out) { return j.write(out, faults); });
+    const std::string failed = export_to(
+        j.path, s.files, [&](std::FILE* out) { return j.write(out, faults); }, j.text);
     outcome(j.path, j.kind, failed, faults);
+    default_code_written = default_code_written || (j.coded && failed.empty());
   }
+  // Not a fault: the file is complete, but "XXX" must be replaced before it
+  // is sent anywhere.
+  if (default_code_written && !o.iaga_code_given && !o.station_code)
+    std::fprintf(stderr,
+                 "ddfinfo: no IAGA code given (--iaga-code or a station file): \"%s\" written\n",
+                 o.iaga_code.c_str());
   if (!o.ddf.empty()) {
     std::vector<read_fault> faults;
     const std::string failed = write_ddf(s, o.ddf, faults);
@@ -212,13 +236,13 @@ int run(int argc, char** argv) {
   const std::string why = read_options(std::vector<std::string>(argv + 1, argv + argc), o);
   if (!why.empty()) return usage_error(why);
   if (o.help) {
-    std::fputs(usage().c_str(), stdout);
-    return cmdline::status_done;
+    std::fputs(usage().c_str(), standard_out());
+    return flushed(cmdline::status_done);
   }
   if (o.version) {
     std::fputs(cmdline::version_line("ddfinfo", "looks into ddf datasets and exports them").c_str(),
-               stdout);
-    return std::fflush(stdout) == 0 ? cmdline::status_done : cmdline::status_failed;
+               standard_out());
+    return flushed(cmdline::status_done);
   }
   baseline_use b;
   if (!o.config.empty()) {
@@ -228,16 +252,18 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", faults.c_str());  // a line per fault, each naming the file
       return cmdline::status_usage;
     }
-    if (!o.iaga_code_given && !s.iaga_code.empty()) o.iaga_code = s.iaga_code;
+    o.station_code = !s.iaga_code.empty();
+    if (!o.iaga_code_given && o.station_code) o.iaga_code = s.iaga_code;
     b.points = s.baselines;
     for (int c = 0; c < station::calibrated_count; ++c) b.x_y_z[c] = s.channels[c].name;
     b.imagcdf = imagcdf_station_of(s);
   }
   if (o.adjusted && b.points.empty())
     return usage_error("--adjusted needs a [[baseline]] point in " + o.config);
-  int status = o.exports() || o.days ? exports(o, b) : summaries(o, b);
-  if (std::fflush(stdout) != 0) status = cmdline::status_failed;
-  return status;
+  const int status = o.exports() || o.days ? exports(o, b) : summaries(o, b);
+  // A text export to standard output has told a failure there already.
+  return flushed(status, o.csv == standard_output_path || o.iaga2002 == standard_output_path ||
+                             o.svg == standard_output_path);
 }
 
 }  // namespace ddfinfo

@@ -49,18 +49,27 @@ std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>&
   for (std::size_t j = 0; j < titles.size(); ++j) cell(j, titles[j]);
   emit();
 
+  // Every day is counted whole: the grid points of the day that lie before
+  // the series' first index or after its last are undefined samples, so a
+  // series that starts after 00:00 or ends before 24:00 leaves gaps.
   std::vector<day_count> counts(nc);
   long long day_no = start / day;  // the day of the samples being counted
-  long long day_first = 0;         // index of its first sample in the series
-  // Index of the first sample of the day after d (d is not before the start's day).
-  auto next_day = [&](long long d) { return ((d + 1) * day - start + step - 1) / step; };
-  long long boundary = next_day(day_no);
+  // Grid index of the first point at or after the start of day d; below 0
+  // for the day of the series' start when the series starts after 00:00.
+  auto first_of = [&](long long d) { return ceil_div(d * day - start, step); };
+  long long day_first = first_of(day_no);  // the counted day's first grid index
+  long long boundary = first_of(day_no + 1);
+  if (day_first < 0)
+    for (day_count& c : counts) c = {0, 1, true};  // the day opens with a gap
   auto finish_day = [&](long long end) {
     char date[DT::iso_text_size];
     text::date_text(date, DT::date(day_no * day));
     cell(0, date);
     for (std::size_t k = 0; k < nc; ++k) {
-      cell(2 * k + 1, percent_text(counts[k].defined, end - day_first));
+      // The day's grid points after the series: one more gap unless the
+      // series ends in one.
+      if (end < boundary && !counts[k].in_gap) ++counts[k].gaps;
+      cell(2 * k + 1, percent_text(counts[k].defined, boundary - day_first));
       cell(2 * k + 2, std::to_string(counts[k].gaps));
       counts[k] = day_count();
     }
@@ -74,8 +83,8 @@ std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>&
       if (index >= boundary) {
         finish_day(index);
         day_no = (start + index * step) / day;
-        day_first = index;
-        boundary = next_day(day_no);
+        day_first = first_of(day_no);
+        boundary = first_of(day_no + 1);
       }
       // The samples of this chunk up to the day's end.
       const int stop = static_cast<int>(std::min<long long>(g.count(), boundary - g.first()));

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ddfinfo/standard_output.h"
+
 namespace ddfinfo {
 
 bool is_one_of(const std::string& path, const std::vector<std::string>& files) {
@@ -19,8 +21,15 @@ bool is_one_of(const std::string& path, const std::vector<std::string>& files) {
   return false;
 }
 
+const char* const standard_output_path = "-";
+
 std::string export_to(const std::string& path, const std::vector<std::string>& keep,
-                      const std::function<std::string(std::FILE*)>& write) {
+                      const std::function<std::string(std::FILE*)>& write, bool text) {
+  if (text && path == standard_output_path) {
+    const std::string why = write(standard_out());
+    const std::string flushed = flush_standard_output();
+    return why.empty() ? flushed : why;
+  }
   if (is_one_of(path, keep)) return "it is a file of a source dataset";
   struct stat st;
   const bool there = ::stat(path.c_str(), &st) == 0;

@@ -22,9 +22,14 @@ bool is_one_of(const std::string& path, const std::vector<std::string>& files);
 // leaves no partial file and keeps the file that was there. Other targets (a
 // device, a pipe) are written directly. A path that names one of the files in
 // `keep` (the same file, whatever the path) is refused. Returns "" or why it
-// failed.
+// failed. With `text` set, path "-" is standard output (standard_out()),
+// written and flushed (a failure there, as on a full disk, is the reason
+// returned); without it "-" is a file of that name.
 std::string export_to(const std::string& path, const std::vector<std::string>& keep,
-                      const std::function<std::string(std::FILE*)>& write);
+                      const std::function<std::string(std::FILE*)>& write, bool text = false);
+
+// The path "-" that names standard output for a text export.
+extern const char* const standard_output_path;
 
 }  // namespace ddfinfo
 

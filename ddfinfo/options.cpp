@@ -37,8 +37,7 @@ std::string read_range(const std::string& text, value_range& r) {
 std::string set_time(const std::string& value, const char* name, DT::date& at, long long& unit) {
   if (!read_time(value, at, unit))
     return std::string(name) +
-           " needs a time YYYY-MM-DD, \"YYYY-MM-DD hh:mm\" or \"YYYY-MM-DD hh:mm:ss\", not " +
-           value;
+           " needs a time YYYY-MM-DD[Thh:mm[:ss[.f]]][Z|+hh:mm] (ISO 8601), not " + value;
   return "";
 }
 
@@ -74,8 +73,10 @@ constexpr cmdline::option table[] = {
      "(default 10; 0 lists them all)"},
     {code::from, nullptr, "--from", "TIME", "start the series (or each summary) at TIME"},
     {code::to, nullptr, "--to", "TIME",
-     "end it with TIME, the whole day, minute or second named;\n"
-     "TIME is YYYY-MM-DD, \"YYYY-MM-DD hh:mm\" or \"YYYY-MM-DD hh:mm:ss\", UTC"},
+     "end it with TIME, the whole day, minute, second or fraction\n"
+     "named; TIME is ISO 8601: YYYY-MM-DD, then optionally T (or a\n"
+     "blank) and hh:mm, hh:mm:ss or hh:mm:ss.fff, then optionally Z\n"
+     "or an offset +hh:mm; UTC without one"},
     {code::minute, nullptr, "--minute", nullptr,
      "one-minute values by the standard Gaussian filter from a\n"
      "one-second series"},
@@ -95,7 +96,8 @@ constexpr cmdline::option table[] = {
      "one line per UT day: per channel the defined share and the gaps"},
     {code::csv, nullptr, "--csv", "FILE",
      "export as CSV: a title line, then per index the time and\n"
-     "every channel's value (empty when undefined)"},
+     "every channel's value (empty when undefined); FILE - (here,\n"
+     "for --iaga2002 and for --svg) is standard output"},
     {code::iaga2002, nullptr, "--iaga2002", "FILE",
      "export as IAGA-2002; elements from the channel names"},
     {code::imagcdf, nullptr, "--imagcdf", "FILE",
@@ -111,7 +113,7 @@ constexpr cmdline::option table[] = {
     {code::range, nullptr, "--range", "CHANNEL=MIN:MAX", "the value scale of that channel's panel"},
     {code::ddf, nullptr, "--ddf", "BASE", "write the series as a ddf dataset"},
     {code::version, nullptr, "--version", nullptr, "print the version"},
-    {code::help, "-h", "--help", nullptr, nullptr},
+    {code::help, "-h", "--help", nullptr, "print this usage and exit"},
 };
 
 // The Data Type that text names, in any case, as IAGA-2002 writes it.
@@ -208,9 +210,7 @@ std::string apply(int option, const std::string& v, options& o) {
 
 bool read_time(const std::string& text, DT::date& at, long long& unit) {
   const DT::iso_reading r = DT::read_iso(text);
-  // Not yet taken: the T between date and time, fractions of a second, zones.
-  if (r.status != DT::iso_status::ok || r.separator == 'T' || r.unit < DT::second || r.zoned)
-    return false;
+  if (r.status != DT::iso_status::ok) return false;
   at = r.at;
   unit = r.unit;
   return true;
@@ -252,6 +252,8 @@ std::string read_options(const std::vector<std::string>& args, options& o) {
   if (o.from.good() && o.until.good() && o.until - o.from <= 0) return "--to is before --from";
   if (int(o.minute) + int(o.hour) + int(o.day) > 1)
     return "--minute, --hour and --day exclude one another";
+  // A scale nothing would use is a mistake in the command, not a no-op.
+  if (!o.ranges.empty() && o.svg.empty()) return "--range needs --svg";
   if (o.adjusted && o.config.empty()) return "--adjusted needs --config with a [[baseline]] point";
   if (!o.adjusted && !o.data_type.empty() && o.data_type != data_types[0])
     return "--data-type " + o.data_type + " needs --adjusted";

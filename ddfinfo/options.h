@@ -22,6 +22,7 @@ struct options {
   std::string imagcdf;
   std::string iaga_code;         // three capital letters
   bool iaga_code_given = false;  // --iaga-code was given: it wins over a station file's
+  bool station_code = false;     // the station file gave an iaga_code
   std::string config;            // the station file (--config); "" for none
   DT::date from, until;          // the window [from, until); undefined: open at that end
   bool minute = false;           // one-minute values
@@ -46,9 +47,11 @@ std::string read_options(const std::vector<std::string>& args, options& o);
 // The usage text, ending with a line end.
 std::string usage();
 
-// Reads a time "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss" (UTC)
-// into at, and sets unit to the span it names: a day, a minute or a second.
-// False for any other text or a field out of its range.
+// Reads an ISO 8601 time as DT::read_iso does ("2023-03-24",
+// "2023-03-24 10:00", "2023-03-24T10:00:00.5Z", "2023-03-24T12:00+02:00"; UTC
+// without a zone) into at, and sets unit to the span its last field names: a
+// day, a minute, a second or a fraction of one. False for any other text or a
+// field out of its range.
 bool read_time(const std::string& text, DT::date& at, long long& unit);
 
 }  // namespace ddfinfo

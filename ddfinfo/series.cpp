@@ -58,10 +58,12 @@ std::string line_starting(const std::string& text, std::string_view start) {
   return found ? std::string(*found) : std::string();
 }
 
-// a / b rounded toward positive infinity; b above 0.
-long long ceil_div(long long a, long long b) {
-  const long long q = a / b;
-  return q * b < a ? q + 1 : q;
+// ": " and the system's words for the error behind a dataset's status, or ""
+// where no system call failed. A header that is no regular file is refused by
+// a check of the opened file, whose error number says nothing more.
+std::string system_reason(const iddf& d) {
+  if (d.Error() == 0 || d.Status() == ddf_status::header_not_regular) return "";
+  return std::string(": ") + std::strerror(d.Error());
 }
 
 // The first dataset's part of the series.
@@ -116,8 +118,8 @@ std::string misfit(const series& s, const iddf& d) {
   if (!d.date.good() || !s.start.good()) return "the start is undefined";
   if ((d.date - s.start) % s.sampling != 0)
     return "its grid does not line up with the first dataset's: its start " +
-           DT::date(d.date).getstr(6) + " is not a whole number of samplings from " +
-           DT::date(s.start).getstr(6);
+           text::utc_text(d.date) + " is not a whole number of samplings from " +
+           text::utc_text(s.start);
   return "";
 }
 
@@ -137,8 +139,7 @@ std::string join(const std::vector<std::string>& names, series& out) {
     iddf d;
     if (!d.open(name))
       return name + ": " + ddf_status_text(d.Status()) +
-             (d.Entry().empty() ? "" : ": " + d.Entry()) + " (status " +
-             std::to_string(d.Status()) + ")";
+             (d.Entry().empty() ? "" : ": " + d.Entry()) + system_reason(d);
     long long offset = 0;
     if (i == 0) {
       take_first(out, name, d);
@@ -251,6 +252,11 @@ std::string to_minutes(series& s) {
   s.digital_sampling = DT::time(second);
   for (channel_info& c : s.channels) c.code = ddf_code::f4;
   return "";
+}
+
+long long ceil_div(long long a, long long b) {
+  const long long q = a / b;
+  return q * b < a ? q + 1 : q;
 }
 
 DT::date point(const series& s, long long i) {

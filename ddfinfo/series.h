@@ -142,6 +142,9 @@ std::string to_means(series& s, long long period);
 // centre hh:mm:00 lies in the series. Returns "" or why not.
 std::string to_minutes(series& s);
 
+// a / b rounded toward positive infinity; b above 0.
+long long ceil_div(long long a, long long b);
+
 // The date-time point of index i, held at the 64-bit limits; undefined when
 // the start is.
 DT::date point(const series& s, long long i);

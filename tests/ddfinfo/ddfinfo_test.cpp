@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -193,6 +194,7 @@ TEST(DdfinfoProgram, UsageErrors) {
   const row rows[] = {
       {{}, "ddfinfo: no dataset given\nusage: ddfinfo"},
       {{"--nope", a}, "ddfinfo: unknown option --nope\n"},
+      {{"-x", a}, "ddfinfo: unknown option -x\n"},
       {{"--gaps", "-1", a}, "ddfinfo: --gaps needs a whole number from 0 on, not -1\n"},
       {{"--gaps", "2x", a}, "ddfinfo: --gaps needs a whole number from 0 on, not 2x\n"},
       {{a, "--csv"}, "ddfinfo: missing value after --csv\n"},
@@ -206,14 +208,17 @@ TEST(DdfinfoProgram, UsageErrors) {
        "ddfinfo: --iaga-code needs three letters, not Q1\n"},
       {{"--iaga-code", "K\xC3\xB6", a},
        "ddfinfo: --iaga-code needs three letters, not K\xC3\xB6\n"},
-      {{"--from", "2023-3-24", a}, "ddfinfo: --from needs a time YYYY-MM-DD,"},
+      {{"--from", "2023-3-24", a},
+       "ddfinfo: --from needs a time YYYY-MM-DD[Thh:mm[:ss[.f]]][Z|+hh:mm] (ISO 8601), not "
+       "2023-3-24\n"},
       {{"--to", "2023-02-29", a}, "ddfinfo: --to needs a time"},  // not a leap year
       {{"--from", "2023-03-24 24:00", a}, "ddfinfo: --from needs a time"},
-      {{"--from", "2023-03-24T00:00", a}, "ddfinfo: --from needs a time"},
-      // Forms of ISO 8601 that ddfinfo does not take yet.
-      {{"--from", "2023-03-24 00:00Z", a}, "ddfinfo: --from needs a time"},
-      {{"--to", "2023-03-24 10:00:00+01:00", a}, "ddfinfo: --to needs a time"},
-      {{"--to", "2023-03-24 10:00:00.5", a}, "ddfinfo: --to needs a time"},
+      {{"--from", "2023-03-24t00:00", a}, "ddfinfo: --from needs a time"},
+      {{"--from", "2023-03-24T00:00z", a}, "ddfinfo: --from needs a time"},
+      {{"--to", "2023-03-24 10:00:00+1:00", a}, "ddfinfo: --to needs a time"},
+      {{"--to", "2023-03-24 10:00:00+24:00", a}, "ddfinfo: --to needs a time"},
+      {{"--to", "2023-03-24 10:00:00.", a}, "ddfinfo: --to needs a time"},
+      {{"--to", "2023-03-24Z", a}, "ddfinfo: --to needs a time"},
       {{"--from", "4083-03-24 02:08", a}, "ddfinfo: --from needs a time"},  // past the last point
       {{"--to", "2023-03-24 10:00:60", a}, "ddfinfo: --to needs a time"},
       {{"--from", "2023-03-24 10:01", "--to", "2023-03-24 10:00", a},
@@ -247,13 +252,13 @@ TEST(DdfinfoProgram, UnreadableDatasets) {
   EXPECT_EQ(
       r.err,
       "ddfinfo: " + t.out() +
-          "missing: the header file cannot be opened for reading (status 3)\n"
+          "missing: the header file cannot be opened for reading: " + std::strerror(ENOENT) +
+          "\n"
           "ddfinfo: " +
           t.out() +
-          "cut: the header is damaged: it does not end at its closing line \"[]\" (status 18)\n"
+          "cut: the header is damaged: it does not end at its closing line \"[]\"\n"
           "ddfinfo: " +
-          t.out() +
-          "other: the header file is not a ddf header (unknown type identification) (status 6)\n");
+          t.out() + "other: the header file is not a ddf header (unknown type identification)\n");
   EXPECT_EQ(r.out.find("dataset    " + t.out() + "good.ddf\n"), 0u) << r.out;
   EXPECT_NE(r.out.find("\ndataset    " + t.out() + "nodata.ddf\n"), std::string::npos);
   EXPECT_NE(

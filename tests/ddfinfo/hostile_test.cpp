@@ -79,7 +79,7 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
          return base;
        },
        "ddfinfo: DIR/h: a channel's data file is not a plain file name in the header's own "
-       "folder: ../out/secret (status 28)\n"},
+       "folder: ../out/secret\n"},
       {"a data file named by an absolute path", ddf_copy,
        [](const std::string& dir, const std::string& base) {
          support::write_file(dir + "/secret", "root:x:0:0");
@@ -87,13 +87,13 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
          return base;
        },
        "ddfinfo: DIR/h: a channel's data file is not a plain file name in the header's own "
-       "folder: DIR/secret (status 28)\n"},
+       "folder: DIR/secret\n"},
       {"a FIFO as the header", csv,
        [](const std::string& dir, const std::string&) {
          mkfifo((dir + "/f.ddf").c_str(), 0600);
          return dir + "/f";
        },
-       "ddfinfo: DIR/f: the header is not a regular file (status 36)\n"},
+       "ddfinfo: DIR/f: the header is not a regular file\n"},
       {"a FIFO as a data file", csv, fifo_data_file,
        "ddfinfo: DIR/h: channel 2 (Y): the data file is not a regular file: DIR/h.2\n"
        "ddfinfo: nothing exported\n"},
@@ -114,7 +114,7 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
          edit(base + ".ddf", "[]", sections + "[]");
          return base;
        },
-       "ddfinfo: DIR/h: the header declares more channels than a dataset may have (status 37)\n"},
+       "ddfinfo: DIR/h: the header declares more channels than a dataset may have\n"},
       {"a 1 KB dataset whose header claims 2^31 - 1 samples", ddf_copy,
        [](const std::string&, const std::string& base) {
          edit(base + ".ddf", "length{3}", "length{2147483647}");

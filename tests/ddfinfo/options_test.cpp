@@ -66,8 +66,47 @@ TEST(ReadOptions, EqualsForm) {
   }
 }
 
-// The usage, byte for byte as it was before the option table made its option
-// lines.
+// Every ISO 8601 form of the time reader, read into the point and the span its
+// last field names; the points come from the dataset text form "DD.MM.YYYY
+// hh:mm:ss", a reader of its own.
+TEST(ReadTime, IsoForms) {
+  const long long second = 1000000;  // microseconds
+  struct row {
+    const char* text;
+    const char* at;  // UTC, as DD.MM.YYYY hh:mm:ss[.ffffff]
+    long long unit;  // microseconds
+  };
+  const row rows[] = {
+      {"2023-03-24", "24.03.2023 00:00:00", 86400 * second},
+      {"2023-03-24 10:00", "24.03.2023 10:00:00", 60 * second},
+      {"2023-03-24T10:00", "24.03.2023 10:00:00", 60 * second},
+      {"2023-03-24 10:00:05", "24.03.2023 10:00:05", second},
+      {"2023-03-24T00:00:00Z", "24.03.2023 00:00:00", second},
+      {"2023-03-24T02:00:00+02:00", "24.03.2023 00:00:00", second},
+      {"2023-03-24T00:00:00+01:00", "23.03.2023 23:00:00", second},  // the day before in UTC
+      {"2023-03-24T00:30-01:30", "24.03.2023 02:00:00", 60 * second},
+      {"2023-03-24T10:00:00.5", "24.03.2023 10:00:00.5", second / 10},
+      {"2023-03-24 10:00:00.250Z", "24.03.2023 10:00:00.25", second / 1000},
+      {"2023-03-24T10:00:00.1234567", "24.03.2023 10:00:00.123457", 1},  // rounded half up
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    DT::date at;
+    long long unit = 0;
+    ASSERT_TRUE(ddfinfo::read_time(r.text, at, unit));
+    EXPECT_EQ(at.count(), DT::date(std::string(r.at)).count());
+    EXPECT_EQ(unit, r.unit);
+  }
+}
+
+// A time copied from a message ("2023-03-24T00:00:00Z") names the window that
+// the older forms name.
+TEST(ReadOptions, IsoWindowAsTheOlderForms) {
+  EXPECT_EQ(text_of({"--from", "2023-03-24T01:00:00Z", "--to", "2023-03-24T04:59:59+02:00", "a"}),
+            text_of({"--from", "2023-03-24 01:00", "--to", "2023-03-24 02:59:59", "a"}));
+}
+
+// The usage, byte for byte: a golden file checked by eye.
 TEST(ReadOptions, UsageText) {
   EXPECT_EQ(ddfinfo::usage(), support::read_file(TARVEX_TEST_DIR "/golden/usage.txt"));
 }

@@ -206,7 +206,8 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   std::filesystem::remove(base + ".4");
   std::filesystem::create_directories(base + ".3/x");
   const std::vector<std::string> before = support::names(t.out());
-  const std::string header = support::read_file(base + ".ddf"), data = support::read_file(base + ".1");
+  const std::string header = support::read_file(base + ".ddf"),
+                    data = support::read_file(base + ".1");
   r = ddfinfo(t, {"--ddf", base, t.out() + "src"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ddfinfo: cannot export " + t.out() + "src as ddf dataset to " + base +
@@ -277,19 +278,21 @@ TEST_F(SeriesProgram, Days) {
   hours.channels = {{"X", "nT", 3, 1, 0, {1, U, 3, 4, U, U, 7}},
                     {"Temperature", "", 3, 1, 0, {1, 1, 1, 1, 1, 1, 1}}};
   fixture::write(t.out() + "h", hours);
-  support::result r = ddfinfo(t, {"--days", t.out() + "h"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "date           X %  X gaps  Temperature %  Temperature gaps\n"
-            "2023-03-23   50.00       1         100.00                 0\n"
-            "2023-03-24   60.00       1         100.00                 0\n");
-  // The window of two whole days; the 23:00 gap runs on to the end of the first.
-  r = ddfinfo(t, {"--days", "--from", "2023-03-23", "--to", "2023-03-24", t.out() + "h"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "date           X %  X gaps  Temperature %  Temperature gaps\n"
-            "2023-03-23    4.16       2           8.33                 1\n"
-            "2023-03-24   12.50       2          20.83                 1\n");
+  // Whole days, with or without a window of them: the hours before 22:00 and
+  // after 04:00 are gaps; the 23:00 gap runs on to the end of the first day.
+  for (const std::vector<std::string>& window :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"--from", "2023-03-23", "--to", "2023-03-24"}}) {
+    SCOPED_TRACE(window.empty() ? "the series" : "a window of its days");
+    std::vector<std::string> args = {"--days", t.out() + "h"};
+    args.insert(args.end(), window.begin(), window.end());
+    const support::result r = ddfinfo(t, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "date           X %  X gaps  Temperature %  Temperature gaps\n"
+              "2023-03-23    4.16       2           8.33                 1\n"
+              "2023-03-24   12.50       2          20.83                 1\n");
+  }
 }
 
 TEST_F(SeriesProgram, RefusalsAndVersion) {
@@ -336,10 +339,11 @@ TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
 // `channels` is TOML placed before them.
 std::string station_file(const support::run_dir& t, const std::string& channels = "") {
   const std::string path = t.path + "/station.toml";
-  support::write_file(path, channels +
-                            "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
-                            "[[baseline]]\nat = 2023-03-24T04:00:00+01:00\nX = 20.0\nY = -4.0\n"
-                            "Z = 0.0\n");
+  support::write_file(path,
+                      channels +
+                          "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
+                          "[[baseline]]\nat = 2023-03-24T04:00:00+01:00\nX = 20.0\nY = -4.0\n"
+                          "Z = 0.0\n");
   return path;
 }
 
@@ -371,7 +375,8 @@ TEST_F(SeriesProgram, AdjustedValuesByHand) {
   const std::string config = station_file(
       t, "[channels.X]\nname = \"N\"\n[channels.Y]\nname = \"E\"\n[channels.Z]\nname = \"V\"\n");
   const std::string csv = t.path + "/a.csv";
-  const support::result r = ddfinfo(t, {"--config", config, "--adjusted", "--csv", csv, t.out() + "h"});
+  const support::result r =
+      ddfinfo(t, {"--config", config, "--adjusted", "--csv", csv, t.out() + "h"});
   ASSERT_EQ(r.status, 0) << r.err;
   const struct {
     const char* time;
@@ -510,8 +515,9 @@ TEST_F(SeriesProgram, AdjustedMeansInIaga2002) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.option);
     const std::string file = t.path + "/abc20230323p.txt";
-    const support::result r = ddfinfo(t, {kind.option, "--config", config, "--adjusted", "--iaga2002",
-                                      file, "--iaga-code", "abc", d(0), d(1), d(2)});
+    const support::result r =
+        ddfinfo(t, {kind.option, "--config", config, "--adjusted", "--iaga2002", file,
+                    "--iaga-code", "abc", d(0), d(1), d(2)});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(support::read_file(file));
     const int periods = 3 * 1440 / kind.minutes;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,8 +98,8 @@ TEST(Series, RefusesDatasetsThatDoNotFit) {
       {"name", renamed, "its channel 1 is \"Y [nT]\", the first dataset's \"X [nT]\""},
       {"unit", unit, "its channel 1 is \"X [pT]\", the first dataset's \"X [nT]\""},
       {"grid", shifted,
-       "its grid does not line up with the first dataset's: its start 24.03.2023 00:00:00.500000 "
-       "is not a whole number of samplings from 24.03.2023 00:00:00.000000"},
+       "its grid does not line up with the first dataset's: its start 2023-03-24T00:00:00.5Z "
+       "is not a whole number of samplings from 2023-03-24T00:00:00Z"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -108,7 +110,8 @@ TEST(Series, RefusesDatasetsThatDoNotFit) {
   }
   ddfinfo::series s;
   EXPECT_EQ(ddfinfo::join({t.out() + "base", t.out() + "none"}, s),
-            t.out() + "none: the header file cannot be opened for reading (status 3)");
+            t.out() + "none: the header file cannot be opened for reading: " +
+                std::strerror(ENOENT));
 }
 
 // Windows cut the series on its grid and reach past the datasets with
