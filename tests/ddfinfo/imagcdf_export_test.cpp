@@ -193,10 +193,14 @@ run_case minute_window() {
   return c;
 }
 
+// What ddfinfo says when neither --iaga-code nor the station file gives a code.
+const std::string no_code_said =
+    "ddfinfo: no IAGA code given (--iaga-code or a station file): \"XXX\" written\n";
+
 // Hourly means worked out here: of the defined minutes of each hour, fill
 // with fewer than 54.
 run_case hourly_means() {
-  run_case c{"hourly means", {minute_day(plain_names)}, "", {"--hour"}, "", {}};
+  run_case c{"hourly means", {minute_day(plain_names)}, "", {"--hour"}, no_code_said, {}};
   c.w.elevation = 102.5;
   c.w.first = support::unix_seconds(2023, 3, 24);
   c.w.step = 3600;
@@ -225,7 +229,7 @@ run_case adjusted() {
              "[[baseline]]\nat = 2023-03-24T01:00:00Z\nX = 10.0\nY = -2.0\nZ = 4.0\n"
              "[[baseline]]\nat = 2023-03-24T03:08:00Z\nX = 20.0\nY = -4.0\nZ = 0.0\n",
              {"--adjusted", "--data-type", "definitive"},
-             "",
+             no_code_said,
              {}};
   c.w.level = "4";
   c.w.institution = "Korvel Magnetic Observatory";  // the station's name; the site is the dataset's
@@ -252,7 +256,7 @@ run_case adjusted() {
 // samples: the stamps step over the leap second, which JCDF's own table places
 // between 23:59:59 and 00:00:00.
 run_case leap_second() {
-  run_case c{"one-second data across the leap second of 2016", {}, "", {}, "", {}};
+  run_case c{"one-second data across the leap second of 2016", {}, "", {}, no_code_said, {}};
   fixture::dataset before, after;
   before.start = "31.12.2016 23:59:00";
   after.start = "01.01.2017 00:00:00";
