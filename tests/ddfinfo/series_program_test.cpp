@@ -217,9 +217,19 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   EXPECT_EQ(support::read_file(base + ".1"), data);
 }
 
+// The private folders beside the dataset k in folder (k.XXXXXX).
+std::vector<std::string> private_folders(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : support::names(folder))
+    if (name.size() == 8 && name.rfind("k.", 0) == 0 && name != "k.ddf") found.push_back(name);
+  return found;
+}
+
 // Killed at random moments while it replaces one day with another, --ddf
 // leaves the old dataset, the new one, or one without a header: never a
-// header over data of the other.
+// header over data of the other. A killed export left its private folder for
+// good; the next export removes it, so there is never more than the last
+// one's.
 TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
   const std::string base = t.out() + "k";
   std::vector<std::string> made[2];
@@ -246,7 +256,47 @@ TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
       const std::vector<std::string> found = support::dataset_files(t.out(), "k");
       EXPECT_TRUE(found == made[0] || found == made[1]);
     }
+    EXPECT_LE(private_folders(t.out()).size(), 1u);
   }
+  ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(0)}).status, 0);
+  EXPECT_EQ(support::dataset_files(t.out(), "k"), made[0]);
+  EXPECT_TRUE(private_folders(t.out()).empty());
+}
+
+// An export still at work (stopped here) keeps its private folder while
+// another export of the same target runs; once it is killed, the next one
+// removes the folder.
+TEST_F(SeriesProgram, DdfLeavesTheFolderOfAnExportAtWork) {
+  const std::string base = t.out() + "k";
+  support::run_options o;
+  o.capture_dir = t.path;
+  std::vector<std::string> seen;
+  for (int attempt = 0; attempt < 20 && seen.empty(); ++attempt) {
+    const support::started c = support::start(DDFINFO_BIN, {"--ddf", base, d(0), d(1), d(2)}, o);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    siginfo_t info{};
+    // Watched without reaping it, so that its process id stays its own.
+    while (seen.empty() &&
+           waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0 && std::chrono::steady_clock::now() < until)
+      seen = private_folders(t.out());
+    kill(c.pid, SIGSTOP);
+    seen = private_folders(t.out());  // the stopped export's, if it got that far
+    if (seen.empty()) {
+      kill(c.pid, SIGKILL);
+      support::finish(c);
+      continue;
+    }
+    ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(1)}).status, 0);
+    EXPECT_EQ(private_folders(t.out()), seen);
+    kill(c.pid, SIGKILL);
+    support::finish(c);
+  }
+  ASSERT_FALSE(seen.empty()) << "no export was caught at work";
+  EXPECT_EQ(private_folders(t.out()), seen);
+  const support::result r = ddfinfo(t, {"--ddf", base, d(2)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(private_folders(t.out()).empty());
 }
 
 // A window makes an outage at either end of a day show as a gap.
