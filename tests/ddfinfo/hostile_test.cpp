@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -158,10 +160,10 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
 
 // Out of memory for real, under an address space limit (RLIMIT_AS), over a
 // header of 300 channels: every limit from one too small up to the first
-// that suffices ends the run with the message and status 1, and leaves
+// that suffices ends the run with a message and status 1, and leaves
 // nothing where the export goes (an out-of-memory --csv left its temporary
 // file there).
-TEST(HostileDataset, OutOfMemoryEndsWithTheMessageAndNothingWritten) {
+TEST(HostileDataset, OutOfMemoryEndsWithAMessageAndNothingWritten) {
   if (support::address_sanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space";
   const long mib = 1L << 20;
   support::run_dir t;
@@ -186,7 +188,16 @@ TEST(HostileDataset, OutOfMemoryEndsWithTheMessageAndNothingWritten) {
       const support::result r = support::run(DDFINFO_BIN, args, o);
       if (r.status == 0) break;
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "ddfinfo: out of memory\n");
+      // Or memory ran out as the data files were opened: each is named with
+      // the system's reason, and the export refused.
+      const std::vector<std::string> lines = support::lines_of(r.err);
+      const std::string no_memory = std::string(": ") + std::strerror(ENOMEM);
+      bool refused = lines.size() > 1 && lines.back() == "ddfinfo: nothing exported";
+      for (std::size_t i = 0; refused && i + 1 < lines.size(); ++i)
+        refused =
+            lines[i].size() > no_memory.size() &&
+            lines[i].compare(lines[i].size() - no_memory.size(), no_memory.size(), no_memory) == 0;
+      EXPECT_TRUE(r.err == "ddfinfo: out of memory\n" || refused) << r.err;
       EXPECT_TRUE(support::names(t.work()).empty());
     }
     EXPECT_GT(limit, 16 * mib) << "the first limit is not too small";
