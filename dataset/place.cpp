@@ -1,7 +1,9 @@
 #include "dataset/place.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +15,17 @@
 #include <system_error>
 #include <utility>
 
+#include "datetime/ascii.h"
+
 namespace ddf_place {
 namespace {
 
 constexpr const char* random_part = "XXXXXX";  // mkdtemp's pattern
+constexpr std::size_t random_length = 6;
+constexpr mode_t private_mode = 0700;  // the mode mkdtemp gives
+// Private folders made in a row when each one is taken away at once by a
+// process that removes leftovers.
+constexpr int make_attempts = 4;
 // The folder, inside the private one, of the old files kept while the new
 // dataset is put in place.
 constexpr const char* old_folder = "old/";
@@ -54,7 +63,98 @@ std::size_t sync_files(const std::vector<std::string>& paths, int& error) {
   return failed;
 }
 
+// Opens a folder (not a link to one) and takes its lock; the descriptor, or
+// -1 with the system's error number (EWOULDBLOCK: another process holds it).
+int lock_folder(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The name a private folder of this prefix has: prefix and six of mkdtemp's
+// characters.
+bool private_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + random_length || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     ascii::is_alnum);
+}
+
+// A name of a file of the dataset whose file name is file: its header or a
+// numbered data file.
+bool dataset_file_name(const std::string& name, const std::string& file) {
+  if (name.size() <= file.size() + 1 || name.compare(0, file.size(), file) != 0 ||
+      name[file.size()] != '.')
+    return false;
+  if (name == file + iddf::ext) return true;
+  const std::string ending = name.substr(file.size() + 1);
+  return std::all_of(ending.begin(), ending.end(), ascii::is_digit);
+}
+
+// The folder holds nothing but regular files of the dataset whose file name
+// is file and, with old, a folder "old/" of such files.
+bool holds_only_dataset(const std::string& path, const std::string& file, bool old) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  bool only = true;
+  std::vector<std::string> entries;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") entries.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : entries) {
+    struct stat st;
+    const std::string entry = path + '/' + name;
+    if (lstat(entry.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+      only = only && dataset_file_name(name, file);
+    } else {
+      only = only && old && S_ISDIR(st.st_mode) && name + '/' == old_folder &&
+             holds_only_dataset(entry, file, false);
+    }
+  }
+  return only;
+}
+
 }  // namespace
+
+void remove_leftovers(const std::string& target, const std::string& prefix) {
+  const std::string dir = common_errors::strpath(target);
+  const std::string file = common_errors::strfile(target);
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* e = readdir(listing)) {
+    if (private_name(e->d_name, prefix)) found.emplace_back(e->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : found) {
+    const std::string path = dir + name;
+    int error = 0;
+    // Held: its process is still at work. The lock is kept until the folder
+    // is gone, so that a process that has only just made it sees it taken
+    // and makes another.
+    const int fd = lock_folder(path, error);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == private_mode &&
+        holds_only_dataset(path, file, true)) {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+    ::close(fd);
+  }
+}
 
 std::string data_file(const std::string& base, int channel) {
   return base + "." + std::to_string(channel);
@@ -93,6 +193,8 @@ staged& staged::operator=(staged&& other) noexcept {
   drop();
   target_base = std::move(other.target_base);
   folder = std::move(other.folder);
+  held = other.held;
+  other.held = -1;
   staged_base = std::move(other.staged_base);
   channels = std::move(other.channels);
   status = other.status;
@@ -120,9 +222,8 @@ bool staged::stage(const std::string& target, const std::vector<int>& numbers,
   path.clear();
   incomplete = false;
   const std::string dir = common_errors::strpath(target);
-  std::string pattern = dir + prefix + random_part;
-  if (mkdtemp(pattern.data()) == nullptr) return fail(ddf_status::stage_failed, errno, dir);
-  folder = pattern + '/';
+  int e = 0;
+  if (!make_folder(dir, prefix, e)) return fail(ddf_status::stage_failed, e, dir);
   staged_base = folder + common_errors::strfile(target);
   status = ddf_status::ready;
   return true;
@@ -135,6 +236,33 @@ bool staged::flush() {
   const std::size_t failed = sync_files(made, e);
   if (failed < made.size()) return fail(ddf_status::flush_failed, e, made[failed]);
   return true;
+}
+
+bool staged::make_folder(const std::string& dir, const std::string& prefix, int& error_number) {
+  for (int attempt = 0; attempt < make_attempts; ++attempt) {
+    std::string pattern = dir + prefix + random_part;
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error_number = errno;
+      return false;
+    }
+    // Between mkdtemp and the lock another process may take the new folder
+    // for a leftover: it then holds it, or has removed it already.
+    int e = 0;
+    const int fd = lock_folder(pattern, e);
+    struct stat st;
+    if (fd < 0 && (e == EWOULDBLOCK || e == ENOENT)) continue;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      continue;
+    }
+    // A file system without locks: nothing there can take it away either,
+    // since removing a leftover needs its lock.
+    held = fd;
+    folder = pattern + '/';
+    return true;
+  }
+  error_number = EAGAIN;
+  return false;
 }
 
 std::vector<std::string> staged::surplus() const {
@@ -219,6 +347,8 @@ void staged::drop() {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
+  if (held >= 0) ::close(held);  // after the folder is gone: nobody takes it before
+  held = -1;
   folder.clear();
   staged_base.clear();
   if (status == ddf_status::ready) status = ddf_status::nothing_staged;

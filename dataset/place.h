@@ -39,6 +39,15 @@ std::vector<std::string> files(const std::string& base, const std::vector<int>& 
 // lasting. False when that fails, with the system's error number in error.
 bool flush_folder(const std::string& folder, int& error);
 
+// Removes the private folders that processes ended half-way (killed, out of
+// power) left beside target: folders named prefix + six characters of the
+// private folder's pattern, of this user and with the private mode, that no
+// living process holds (a staged object holds its folder until drop()), and
+// that hold nothing but files of a dataset of the target's file name, its
+// header and its numbered data files, with the old ones kept in "old/".
+// Anything else is left as it is. Quiet about failures.
+void remove_leftovers(const std::string& target, const std::string& prefix);
+
 // One dataset on its way into place.
 class staged {
  public:
@@ -51,8 +60,9 @@ class staged {
 
   // Makes a fresh private folder, named prefix + six random characters, in
   // the folder of target (the dataset's path without ".ddf"), for a dataset
-  // with these channel numbers; a staged dataset before it is dropped first.
-  // stage_failed when the folder cannot be made (Path(): the target's folder).
+  // with these channel numbers, and holds it (see remove_leftovers) until
+  // drop(); a staged dataset before it is dropped first. stage_failed when
+  // the folder cannot be made (Path(): the target's folder).
   bool stage(const std::string& target, const std::vector<int>& channels,
              const std::string& prefix);
   // Where the dataset is to be written: the private folder and the target's
@@ -99,6 +109,8 @@ class staged {
 
  private:
   bool fail(int failure, int error_number, const std::string& concerned);
+  // Makes the private folder and takes its lock; false with the error number.
+  bool make_folder(const std::string& dir, const std::string& prefix, int& error_number);
   // Links every file at places that is not a folder into the private
   // folder's "old/" (kept[i]); false (keep_failed) when one cannot be linked.
   bool keep_old(const std::vector<std::string>& places, std::vector<bool>& kept);
@@ -112,6 +124,7 @@ class staged {
 
   std::string target_base;  // the dataset's path in place, without ".ddf"
   std::string folder;       // the private folder, ending with '/'; "" when none
+  int held = -1;            // a descriptor of it that holds its lock; -1 when none
   std::string staged_base;  // folder + the target's file name
   std::vector<int> channels;
   int status = ddf_status::nothing_staged;

@@ -79,10 +79,12 @@ std::string write_ddf(const series& s, const std::string& target, std::vector<re
   if (s.mean_length == hourly.length) mark(hourly_mean_mark);
   if (s.mean_length == daily.length) mark(daily_mean_mark);
 
-  // A private folder of its own beside the target, named like it.
+  // A private folder of its own beside the target, named like it; those that
+  // killed exports of the same target left go first.
+  const std::string prefix = common_errors::strfile(base) + ".";
+  ddf_place::remove_leftovers(base, prefix);
   ddf_place::staged made;
-  if (!made.stage(base, numbers, common_errors::strfile(base) + "."))
-    return description(made.Error());
+  if (!made.stage(base, numbers, prefix)) return description(made.Error());
   std::string why = write_samples(s, made.base(), comment, faults);
   if (!why.empty()) return why;
   if (!made.flush() || !made.put_in_place())

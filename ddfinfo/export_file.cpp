@@ -45,6 +45,15 @@ std::string export_to(const std::string& path, const std::vector<std::string>& k
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);
+  // The temporary file goes unless it is renamed into place, also when the
+  // export is left half-way because memory ran out.
+  struct remover {
+    const std::string& path;
+    bool placed = false;
+    ~remover() {
+      if (!placed) unlink(path.c_str());
+    }
+  } partial{temp};
   // mkstemp makes the file private; an export gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
@@ -53,7 +62,6 @@ std::string export_to(const std::string& path, const std::vector<std::string>& k
   if (out == nullptr) {
     const int err = errno;
     close(fd);
-    unlink(temp.c_str());
     return std::strerror(err);
   }
   std::string why = write(out);
@@ -61,7 +69,7 @@ std::string export_to(const std::string& path, const std::vector<std::string>& k
   if (std::fclose(out) != 0 && err == 0) err = errno != 0 ? errno : EIO;
   if (why.empty() && err != 0) why = std::strerror(err);
   if (why.empty() && std::rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
-  if (!why.empty()) unlink(temp.c_str());
+  partial.placed = why.empty();
   return why;
 }
 

@@ -128,7 +128,8 @@ std::string misfit(const series& s, const iddf& d) {
 std::string fault_text(const read_fault& f) {
   if (f.channel == 0) return f.path + ": " + ddf_status_text(f.status);
   return "channel " + std::to_string(f.channel) + " (" + f.name +
-         "): " + chan_status_text(f.status) + ": " + f.path;
+         "): " + chan_status_text(f.status) + ": " + f.path +
+         (f.error != 0 ? std::string(": ") + std::strerror(f.error) : std::string());
 }
 
 std::string join(const std::vector<std::string>& names, series& out) {
@@ -168,6 +169,8 @@ std::vector<read_fault> check_files(const series& s) {
     if (!d.open(src.basename)) continue;  // the reading tells it, as for a file not opened
     for (const auto& c : d.chans) {
       const int status = c->check();
+      if (status == ddf_status::data_file_open_failed)
+        faults.push_back({src.name, c->channel, c->name, status, c->path, c->Error()});
       if (status == ddf_status::data_file_short || status == ddf_status::data_file_not_regular)
         faults.push_back({src.name, c->channel, c->name, status, c->path});
     }

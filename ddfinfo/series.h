@@ -53,10 +53,12 @@ struct read_fault {
   std::string name;     // channel name
   int status;           // the channel's status
   std::string path;     // the data file
+  int error = 0;        // the system's error number of a data file not opened; else 0
 };
 
-// "channel 2 (Y): the data file cannot be opened: PATH", or for a header
-// that could no longer be read, "PATH: why".
+// "channel 2 (Y): the data file cannot be opened: PATH" (and ": " and the
+// system's reason when the fault keeps one), or for a header that could no
+// longer be read, "PATH: why".
 std::string fault_text(const read_fault& f);
 
 struct series {
@@ -113,10 +115,10 @@ bool is_mark(const std::string& line);
 // the dataset that does not fit.
 std::string join(const std::vector<std::string>& names, series& out);
 
-// The data files of the series' datasets that are not regular files or are
-// shorter than their headers say (an export would write undefined values, or
-// wait on a FIFO). A file that cannot be opened at all is left to the
-// reading, which tells it. Empty when there are none.
+// The data files of the series' datasets that cannot be opened (with the
+// system's reason), are not regular files or are shorter than their headers
+// say: an export would write undefined values in place of samples that are
+// there, or wait on a FIFO. Empty when there are none.
 std::vector<read_fault> check_files(const series& s);
 
 // Cuts the series to the window [from, until): indices from the first grid

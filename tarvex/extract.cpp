@@ -1,7 +1,6 @@
 #include "tarvex/extract.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarvex/child.h"
 #include "tarvex/workspace.h"
 
 extern char** environ;
@@ -127,22 +127,13 @@ bool run_unzip(std::vector<std::string> args, unzip_run& r) {
     r.why = "no room for its output: " + reason(errno);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fileno(out.get()), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
   // A session of its own leaves unzip without a controlling terminal: the
   // password of an encrypted member is asked of /dev/tty, which then fails
   // at once instead of waiting unseen for someone at the terminal.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   std::vector<char*> env = unzip_environment();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "unzip", &actions, &attr, argv.data(), env.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawned =
+      start_child("unzip", argv.data(), env.data(), fileno(out.get()), fileno(err.get()), pid);
   if (spawned != 0) {
     r.why = "cannot start it: " + reason(spawned);
     return false;

@@ -6,7 +6,19 @@ namespace tarvex {
 
 job_queue::job_queue(unsigned workers) {
   if (workers == 0) workers = 1;
-  for (unsigned i = 0; i < workers; ++i) threads.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 0; i < workers; ++i) threads.emplace_back([this] { work(); });
+  } catch (...) {
+    // A thread that cannot be started (no memory for its stack): those that
+    // were end first, since destroying a running one would abort.
+    {
+      const std::lock_guard<std::mutex> lock(m);
+      closing = true;
+    }
+    has_work.notify_all();
+    for (std::thread& t : threads) t.join();
+    throw;
+  }
 }
 
 job_queue::~job_queue() {

@@ -198,6 +198,94 @@ TEST(Place, ImmutableOldFileKeepsTheOldDataset) {
   EXPECT_EQ(names(d.path), (std::vector<std::string>{"day.1", "day.2", "day.ddf"}));
 }
 
+// A process ended half-way (killed) leaves its private folder; a later one
+// removes it when everything shows it is one: the pattern's name, this
+// user's, the private mode, no living process holding it, nothing in it but
+// files of the target's dataset. Anything else beside the target stays.
+TEST(Place, LeftoversRemovedAndNothingElse) {
+  enum kind {
+    folder,      // a folder holding files
+    link_in,     // and day.1 in it a link to a file
+    link_to,     // a link to such a folder elsewhere
+    plain_file,  // a regular file of that name
+    held,        // the folder of a staged dataset, still at work
+    foreign,     // a folder of another user (only when the test runs as root)
+  };
+  struct row {
+    const char* what;
+    kind k;
+    const char* name;                // the entry beside the target d/day
+    std::vector<std::string> files;  // made in it, "old/" ones in its old folder
+    mode_t mode;                     // of the folder
+    bool removed;
+  };
+  const std::vector<std::string> made = {"day.ddf", "day.1", "day.12"};
+  const row rows[] = {
+      {"written, not yet in place", folder, "day.Ab3dE9", made, 0700, true},
+      {"half in place: old files kept",
+       folder,
+       "day.x0Y1z2",
+       {"day.1", "old/day.ddf", "old/day.1"},
+       0700,
+       true},
+      {"just made", folder, "day.000000", {}, 0700, true},
+      {"a file of another name", folder, "day.Ab3dE9", {"day.1", "notes.txt"}, 0700, false},
+      {"another dataset's header", folder, "day.Ab3dE9", {"night.ddf"}, 0700, false},
+      {"an ending that is no channel", folder, "day.Ab3dE9", {"day.1x"}, 0700, false},
+      {"a folder other than old/", folder, "day.Ab3dE9", {"sub/day.1"}, 0700, false},
+      {"old/ holding another file", folder, "day.Ab3dE9", {"old/notes.txt"}, 0700, false},
+      {"made by hand", folder, "day.backup", made, 0755, false},
+      {"five characters", folder, "day.Ab3dE", made, 0700, false},
+      {"a character outside the pattern", folder, "day.Ab3d-9", made, 0700, false},
+      {"another prefix", folder, "dax.Ab3dE9", made, 0700, false},
+      {"a link as a data file", link_in, "day.Ab3dE9", {"day.ddf"}, 0700, false},
+      {"a link to a folder", link_to, "day.Ab3dE9", made, 0700, false},
+      {"a regular file", plain_file, "day.Ab3dE9", {}, 0600, false},
+      {"held by its process", held, "", {}, 0700, false},
+      {"another user's", foreign, "day.Ab3dE9", made, 0700, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.k == foreign && geteuid() != 0) continue;  // only root gives a folder away
+    temp_dir d;
+    ASSERT_TRUE(write_dataset(d / "day", {1}));
+    const std::string entry = d / r.name;
+    const std::string real = r.k == link_to ? d / "elsewhere" : entry;
+    ddf_place::staged at_work;
+    if (r.k == held) {
+      ASSERT_TRUE(at_work.stage(d / "day", {1}, "day."));
+      ASSERT_TRUE(write_dataset(at_work.base(), {1}));
+    } else if (r.k == plain_file) {
+      write_file(entry, "day.ddf");
+    } else {
+      ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+      for (const std::string& f : r.files) {
+        std::filesystem::create_directories(std::filesystem::path(real + "/" + f).parent_path());
+        write_file(real + "/" + f, "");
+      }
+      if (r.k == link_in) {
+        ASSERT_EQ(symlink((d / "day.1").c_str(), (real + "/day.1").c_str()), 0);
+      }
+      if (r.k == link_to) {
+        ASSERT_EQ(symlink(real.c_str(), entry.c_str()), 0);
+      }
+      if (r.k == foreign) {
+        ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(chmod(real.c_str(), r.mode), 0);
+    }
+    const std::vector<std::string> before = names(d.path);
+    ddf_place::remove_leftovers(d / "day", "day.");
+    std::vector<std::string> after = before;
+    if (r.removed) after.erase(std::find(after.begin(), after.end(), r.name));
+    EXPECT_EQ(names(d.path), after);
+    if (r.k == held) {
+      EXPECT_TRUE(at_work.flush());
+      EXPECT_TRUE(at_work.put_in_place()) << at_work.why();
+    }
+  }
+}
+
 TEST(Place, FlushFolder) {
   temp_dir d;
   int e = -1;

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +155,53 @@ TEST(HostileDataset, RefusedWithItsFaultNamedAndNothingWritten) {
     EXPECT_EQ(got.out.find("root:x"), std::string::npos);
     EXPECT_EQ(support::names(t.path), (std::vector<std::string>{"in", "out", "stage", "work"}))
         << "nothing written";
+  }
+}
+
+// Out of memory for real, under an address space limit (RLIMIT_AS), over a
+// header of 300 channels: every limit from one too small up to the first
+// that suffices ends the run with a message and status 1, and leaves
+// nothing where the export goes (an out-of-memory --csv left its temporary
+// file there).
+TEST(HostileDataset, OutOfMemoryEndsWithAMessageAndNothingWritten) {
+  if (support::address_sanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space";
+  const long mib = 1L << 20;
+  support::run_dir t;
+  fixture::dataset s;
+  for (int k = 0; k < 300; ++k)
+    s.channels.push_back({"C" + std::to_string(k), "nT", 3, 1, 0, std::vector<double>(100, k)});
+  fixture::write(t.out() + "wide", s);
+  const std::vector<std::string> exports[] = {{}, {"--csv", "x.csv"}, {"--ddf", "x"}};
+  for (const std::vector<std::string>& e : exports) {
+    SCOPED_TRACE(e.empty() ? "summary" : e[0]);
+    std::filesystem::remove_all(t.work());
+    std::filesystem::create_directory(t.work());
+    std::vector<std::string> args = e;
+    if (!e.empty()) args[1] = t.work() + e[1];
+    args.push_back(t.out() + "wide");
+    support::run_options o;
+    o.capture_dir = t.path;
+    long limit = 16 * mib;
+    for (; limit <= 1024 * mib; limit += 4 * mib) {
+      SCOPED_TRACE(limit / mib);
+      o.address_space = limit;
+      const support::result r = support::run(DDFINFO_BIN, args, o);
+      if (r.status == 0) break;
+      EXPECT_EQ(r.status, 1);
+      // Or memory ran out as the data files were opened: each is named with
+      // the system's reason, and the export refused.
+      const std::vector<std::string> lines = support::lines_of(r.err);
+      const std::string no_memory = std::string(": ") + std::strerror(ENOMEM);
+      bool refused = lines.size() > 1 && lines.back() == "ddfinfo: nothing exported";
+      for (std::size_t i = 0; refused && i + 1 < lines.size(); ++i)
+        refused =
+            lines[i].size() > no_memory.size() &&
+            lines[i].compare(lines[i].size() - no_memory.size(), no_memory.size(), no_memory) == 0;
+      EXPECT_TRUE(r.err == "ddfinfo: out of memory\n" || refused) << r.err;
+      EXPECT_TRUE(support::names(t.work()).empty());
+    }
+    EXPECT_GT(limit, 16 * mib) << "the first limit is not too small";
+    ASSERT_LE(limit, 1024 * mib) << "no limit let the run end";
   }
 }
 

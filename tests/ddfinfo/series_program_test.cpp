@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -218,9 +220,19 @@ TEST_F(SeriesProgram, DdfReplacesEveryFileOfTheOldDataset) {
   EXPECT_EQ(support::read_file(base + ".1"), data);
 }
 
+// The private folders beside the dataset k in folder (k.XXXXXX).
+std::vector<std::string> private_folders(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : support::names(folder))
+    if (name.size() == 8 && name.rfind("k.", 0) == 0 && name != "k.ddf") found.push_back(name);
+  return found;
+}
+
 // Killed at random moments while it replaces one day with another, --ddf
 // leaves the old dataset, the new one, or one without a header: never a
-// header over data of the other.
+// header over data of the other. A killed export left its private folder for
+// good; the next export removes it, so there is never more than the last
+// one's.
 TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
   const std::string base = t.out() + "k";
   std::vector<std::string> made[2];
@@ -247,7 +259,47 @@ TEST_F(SeriesProgram, DdfKilledAtRandomMomentsNeverMixesDatasets) {
       const std::vector<std::string> found = support::dataset_files(t.out(), "k");
       EXPECT_TRUE(found == made[0] || found == made[1]);
     }
+    EXPECT_LE(private_folders(t.out()).size(), 1u);
   }
+  ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(0)}).status, 0);
+  EXPECT_EQ(support::dataset_files(t.out(), "k"), made[0]);
+  EXPECT_TRUE(private_folders(t.out()).empty());
+}
+
+// An export still at work (stopped here) keeps its private folder while
+// another export of the same target runs; once it is killed, the next one
+// removes the folder.
+TEST_F(SeriesProgram, DdfLeavesTheFolderOfAnExportAtWork) {
+  const std::string base = t.out() + "k";
+  support::run_options o;
+  o.capture_dir = t.path;
+  std::vector<std::string> seen;
+  for (int attempt = 0; attempt < 20 && seen.empty(); ++attempt) {
+    const support::started c = support::start(DDFINFO_BIN, {"--ddf", base, d(0), d(1), d(2)}, o);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    siginfo_t info{};
+    // Watched without reaping it, so that its process id stays its own.
+    while (seen.empty() &&
+           waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0 && std::chrono::steady_clock::now() < until)
+      seen = private_folders(t.out());
+    kill(c.pid, SIGSTOP);
+    seen = private_folders(t.out());  // the stopped export's, if it got that far
+    if (seen.empty()) {
+      kill(c.pid, SIGKILL);
+      support::finish(c);
+      continue;
+    }
+    ASSERT_EQ(ddfinfo(t, {"--ddf", base, d(1)}).status, 0);
+    EXPECT_EQ(private_folders(t.out()), seen);
+    kill(c.pid, SIGKILL);
+    support::finish(c);
+  }
+  ASSERT_FALSE(seen.empty()) << "no export was caught at work";
+  EXPECT_EQ(private_folders(t.out()), seen);
+  const support::result r = ddfinfo(t, {"--ddf", base, d(2)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(private_folders(t.out()).empty());
 }
 
 // A window makes an outage at either end of a day show as a gap.
@@ -315,24 +367,46 @@ TEST_F(SeriesProgram, RefusalsAndVersion) {
   EXPECT_EQ(r.out, "ddfinfo, ver. 1.0.0 - looks into ddf datasets and exports them\n");
 }
 
-// A data file that cannot be read: the export is written with its samples
-// undefined, the file is named, and the status is 1.
-TEST_F(SeriesProgram, ExportWithAnUnreadableDataFile) {
-  fixture::dataset small = day("24.03.2023", 0);
-  for (auto& c : small.channels) c.values.resize(3);
-  const std::string a = t.out() + "a";
-  fixture::write(a, small);
-  std::remove((a + ".2").c_str());
-  const std::string csv = t.path + "/a.csv";
-  const support::result r = ddfinfo(t, {"--csv", csv, a});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ddfinfo: " + a + ": channel 2 (Y): the data file cannot be opened: " + a +
-                       ".2\nddfinfo: " + csv +
-                       " written, with the samples of unreadable data files left undefined\n");
-  const std::vector<std::string> lines = lines_of(support::read_file(csv));
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1].substr(0, 20), "2023-03-24 00:00:00,");
-  EXPECT_NE(lines[1].find(",,"), std::string::npos) << lines[1];
+// A data file that cannot be opened, missing or without read permission
+// (run as an ordinary user, since root passes every permission check): the
+// export is refused, the file and the system's reason named, nothing written.
+// It was written with the file's samples undefined, which an export cannot
+// tell from a true gap, and a --ddf copy made so replaced a sound dataset:
+// such a file is refused as a short one is.
+TEST_F(SeriesProgram, ExportWithAnUnreadableDataFileIsRefused) {
+  struct row {
+    const char* what;
+    bool missing;  // else there, mode 000
+    int error;     // the system's reason
+  };
+  const row rows[] = {{"missing", true, ENOENT}, {"no read permission", false, EACCES}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (!r.missing && geteuid() != 0) continue;  // only root can run it as another user
+    fixture::dataset small = day("24.03.2023", 0);
+    for (auto& c : small.channels) c.values.resize(3);
+    const std::string a = t.out() + "a";
+    fixture::write(a, small);
+    support::run_options o;
+    o.capture_dir = t.path;
+    if (r.missing) {
+      std::remove((a + ".2").c_str());
+    } else {
+      chmod((a + ".2").c_str(), 0);
+      o.run_as = 65534;  // nobody
+      for (const std::string& p : {t.path, t.out()}) chmod(p.c_str(), 0777);
+    }
+    for (const char* e : {"--csv", "--ddf"}) {
+      SCOPED_TRACE(e);
+      const std::string target = t.path + "/copy";
+      const std::vector<std::string> before = support::names(t.path);
+      const support::result got = support::run(DDFINFO_BIN, {e, target, a}, o);
+      EXPECT_EQ(got.status, 1);
+      EXPECT_EQ(got.err, "ddfinfo: " + a + ": channel 2 (Y): the data file cannot be opened: " + a +
+                             ".2: " + std::strerror(r.error) + "\nddfinfo: nothing exported\n");
+      EXPECT_EQ(support::names(t.path), before);
+    }
+  }
 }
 
 // A station file with two baseline points, 2023-03-24 01:00 and 03:00 UT;

@@ -434,6 +434,15 @@ TEST(Load, SizeBoundsTheFileAndItsNesting) {
     for (std::size_t i = 0; i < times; ++i) s += part;
     return s;
   };
+  // Lines line(0), line(1), ... as many as the bound holds.
+  auto lines_up_to = [](std::size_t size, const auto& line) {
+    std::string s;
+    for (std::size_t i = 0;; ++i) {
+      const std::string next = line(i);
+      if (s.size() + next.size() > size) return s;
+      s += next;
+    }
+  };
   const std::string too_large = "station.toml: is larger than " + std::to_string(limit) +
                                 " bytes, the most a station file may be";
   struct Row {
@@ -459,6 +468,33 @@ TEST(Load, SizeBoundsTheFileAndItsNesting) {
            "\ncomment = \"\"\"\n" + repeat("c.", 40) + "\"\"\"\n",
        true, ""},
       {"arrays nested up to the bound", "a=" + repeat("[", limit - 3) + "\n", false, ""},
+      // Keys at the part bound and lines as long as the file may be: each key
+      // of 16 parts, nested as deep as inline tables go.
+      {"16-part keys on every line up to the bound",
+       lines_up_to(limit,
+                   [&](std::size_t i) {
+                     return "k" + std::to_string(i) + "." +
+                            repeat("a.", station::max_key_parts - 2) + "b=1\n";
+                   }),
+       false, ""},
+      {"16-part table names on every line up to the bound",
+       lines_up_to(limit,
+                   [&](std::size_t i) {
+                     return "[t" + std::to_string(i) + "." +
+                            repeat("a.", station::max_key_parts - 2) + "b]\n";
+                   }),
+       false, ""},
+      {"a 16-part key of long parts, one line up to the bound",
+       repeat(std::string(limit / station::max_key_parts - 8, 'p') + ".",
+              station::max_key_parts - 1) +
+           "q=1\n",
+       false, ""},
+      {"inline tables nested, each key of 16 parts",
+       "a=" +
+           repeat("{" + repeat("b.", station::max_key_parts - 1) + "c=",
+                  (limit - 3) / (2 * station::max_key_parts + 2)) +
+           "\n",
+       false, ""},
       {"inline tables nested up to the bound", "a=" + repeat("{b=", limit / 3 - 1) + "\n", false,
        ""},
   };

@@ -1,6 +1,7 @@
 // Running programs from the tests: the folders of a run, children started with
-// their output caught in files (together, under a file size limit, as another
-// user), the built tarvex and ddfinfo, and what tarvex reports of a conversion.
+// their output caught in files (together, under a file size or address space
+// limit, as another user), the built tarvex and ddfinfo, and what tarvex
+// reports of a conversion.
 #ifndef TARVEX_TESTS_SUPPORT_PROGRAMS_H
 #define TARVEX_TESTS_SUPPORT_PROGRAMS_H
 
@@ -54,7 +55,23 @@ struct run_options {
                              // fails with EFBIG); 0: no limit
   uid_t run_as = 0;          // a user id (and group id) the child takes, when the test
                              // runs as root; 0: unchanged
+  long address_space = 0;    // bytes of address space the child may map (RLIMIT_AS: an
+                             // allocation past it fails); 0: no limit
 };
+
+// True in a build with AddressSanitizer, whose shadow memory takes more
+// address space than any limit a test sets: tests of RLIMIT_AS skip there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 // A child started by start(), not yet waited for.
 struct started {
@@ -97,6 +114,11 @@ inline started start(const std::string& program, const std::vector<std::string>&
       const rlimit limit{static_cast<rlim_t>(o.file_size_limit),
                          static_cast<rlim_t>(o.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (o.address_space > 0) {
+      const rlimit limit{static_cast<rlim_t>(o.address_space),
+                         static_cast<rlim_t>(o.address_space)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     execvp(argv[0], argv.data());
     _exit(127);

@@ -232,6 +232,45 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
   }
 }
 
+// True when the process has ended (a zombie that nobody has reaped yet has).
+bool ended(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") == 0;
+}
+
+// The rare failure of the test above: a killed run's unzip went on alone,
+// made its private folder afresh after the next run had removed it and
+// extracted f.csv into it, up to --max-csv-size bytes left in WORK that no
+// run owns. It now ends with its run. A stand-in unzip records its process
+// id and waits before it extracts; the run is killed while it waits.
+TEST(TarvexOperation, KilledRunTakesItsUnzipAlong) {
+  days_dir t(1, 600);
+  const std::string bin = t.path + "/bin", pid_file = t.path + "/unzip.pid";
+  std::filesystem::create_directory(bin);
+  write_file(bin + "/unzip", "#!/bin/sh\nif [ \"$1\" != -l ]; then\n  echo $$ > '" + pid_file +
+                                 ".new'\n  mv '" + pid_file + ".new' '" + pid_file +
+                                 "'\n  sleep 3\nfi\nexec /usr/bin/unzip \"$@\"\n");
+  std::filesystem::permissions(bin + "/unzip", std::filesystem::perms::owner_all);
+  support::run_options o;
+  o.capture_dir = t.path;
+  o.path_env = bin + ":/usr/bin:/bin";
+  const support::started c = support::start(TARVEX_BIN, t.args(), o);
+  const auto bound = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(20); };
+  for (const auto until = bound(); !exists(pid_file) && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(c.pid, SIGKILL);
+  support::finish(c);
+  ASSERT_TRUE(exists(pid_file)) << "unzip never started";
+  const pid_t unzip = std::stoi(read_file(pid_file));
+  const result r = support::tarvex(t, t.args());
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const auto until = bound(); !ended(unzip) && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ended(unzip));
+  EXPECT_EQ(names(t.work()), std::vector<std::string>{base_of(1) + ".csv"});
+}
+
 // Broken archives and a stray CSV file: without -k the run stops at the first
 // failure; with -k every other file is done and one last line names the failed ones.
 TEST(TarvexOperation, KeepGoingPastBrokenArchivesAndStrayCsv) {

@@ -588,4 +588,53 @@ TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
   }
 }
 
+// The last line of a text, without its line break.
+std::string last_line_of(const std::string& text) {
+  const std::vector<std::string> lines = support::lines_of(text);
+  return lines.empty() ? std::string() : lines.back();
+}
+
+// Out of memory for real, under an address space limit (RLIMIT_AS). A run
+// whose worker threads could not all be started aborted (status 134); now
+// every limit from one too small to start up to the first that suffices ends
+// the run with a message and status 1, nothing written. Just above that, a
+// large CSV file fails its conversion alone, and nothing of it is left.
+TEST(TarvexFault, OutOfMemoryEndsWithAMessageAndNothingWritten) {
+  if (support::address_sanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space";
+  const long mib = 1L << 20, step = 4 * mib;
+  const std::string file = "QX317_20220126_0000";
+  run_dir t;
+  write_file(t.work() + file + ".csv", support::ramp_lines(0, 9));
+  support::run_options o;
+  long limit = 16 * mib;
+  for (; limit <= 1024 * mib; limit += step) {
+    SCOPED_TRACE(limit / mib);
+    o.address_space = limit;
+    const result r = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
+    if (r.status == 0) break;
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string last = last_line_of(r.err);
+    EXPECT_TRUE(last == "tarvex: cannot start a thread: Resource temporarily unavailable" ||
+                last == "tarvex: out of memory" ||
+                last == "Not enough memory to convert QX-317 csv file " + t.work() + file + ".csv")
+        << r.err;
+    EXPECT_TRUE(names(t.out()).empty());
+    EXPECT_EQ(names(t.work()), std::vector<std::string>{file + ".csv"});
+  }
+  ASSERT_LE(limit, 1024 * mib) << "no limit let the run convert ten lines";
+  // Four days of seconds: 345,600 samples, far more than one step of memory.
+  run_dir large;
+  std::string csv;
+  for (int d = 0; d < 4; ++d)
+    for (int s = 0; s < 86400; ++s) csv += csv_line(s, 1.5, support::date_text(2022, 1, 26 + d));
+  write_file(large.work() + file + ".csv", csv);
+  o.address_space = limit + step;
+  const result r = support::tarvex(large, {large.in(), large.work(), large.out()}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(last_line_of(r.err),
+            "Not enough memory to convert QX-317 csv file " + large.work() + file + ".csv");
+  EXPECT_TRUE(names(large.out()).empty());
+  EXPECT_EQ(names(large.work()), std::vector<std::string>{file + ".csv"});
+}
+
 }  // namespace
