@@ -31,4 +31,24 @@ std::string reason(int error_number) {
   return strerror_r(error_number, text, sizeof text);
 }
 
+std::string said(const about& a, std::string_view what, std::string_view why) {
+  std::string line = "tarvex";
+  if (!a.file.empty()) {
+    line += ": ";
+    line += a.file;
+  }
+  if (!a.archive.empty()) {
+    line += " (from ";
+    line += a.archive;
+    line += ')';
+  }
+  for (const std::string_view part : {what, why}) {
+    if (part.empty()) continue;
+    line += ": ";
+    line += part;
+  }
+  line += '\n';
+  return line;
+}
+
 }  // namespace tarvex

@@ -11,6 +11,19 @@
 
 namespace tarvex {
 
+// What a message of tarvex's own is about: a file, and the archive it came
+// from ("" when none is known, as for a CSV file put into WORK by hand).
+struct about {
+  std::string file;
+  std::string archive;
+};
+
+// The one form of tarvex's own messages, one line:
+//   "tarvex: FILE (from ARCHIVE): WHAT: WHY\n"
+// where WHY is the system's reason; parts that are empty are left out. The
+// design's fixed texts are written as they stand, and this line after them.
+std::string said(const about& a, std::string_view what, std::string_view why = {});
+
 class messages {
  public:
   enum stream { to_out = 1, to_err = 2 };  // standard output, standard error
@@ -32,6 +45,10 @@ class messages {
   template <class... T>
   void err(const T&... parts) {
     add(to_err, parts...);
+  }
+  // An error in tarvex's own form (said), on standard error.
+  void tell(const about& a, std::string_view what, std::string_view why = {}) {
+    add(to_err, said(a, what, why));
   }
   // Text another program wrote to the stream, taken over as it is (its
   // standard output dropped when quiet).
