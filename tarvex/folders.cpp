@@ -1,6 +1,7 @@
 #include "tarvex/folders.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string_view>
@@ -31,6 +32,8 @@ std::vector<std::string> list(const std::string& folder, std::size_t min_length,
   return names;
 }
 
+constexpr std::size_t csv_ending = 4;  // ".csv"
+
 }  // namespace
 
 std::string slash(const std::string& text) {
@@ -44,6 +47,23 @@ std::vector<std::string> read_zip_dir(const std::string& folder) {
 
 std::vector<std::string> read_csv_dir(const std::string& folder) {
   return list(folder, min_csv_name, "csv", "CSV");
+}
+
+std::string archive_of(const std::string& in, const std::string& work, const std::string& csv) {
+  if (csv.size() < csv_ending) return std::string();
+  struct stat csv_stat;
+  const bool dated = stat((work + csv).c_str(), &csv_stat) == 0;
+  std::string found;
+  for (const char* ending : {".zip", ".ZIP"}) {
+    const std::string archive = in + csv.substr(0, csv.size() - csv_ending) + ending;
+    struct stat st;
+    if (stat(archive.c_str(), &st) != 0) continue;
+    if (dated && st.st_mtim.tv_sec == csv_stat.st_mtim.tv_sec &&
+        st.st_mtim.tv_nsec == csv_stat.st_mtim.tv_nsec)
+      return archive;
+    if (found.empty()) found = archive;
+  }
+  return found;
 }
 
 }  // namespace tarvex

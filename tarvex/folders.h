@@ -17,6 +17,13 @@ std::vector<std::string> read_zip_dir(const std::string& folder);
 // The same for names of 18 or more bytes ending in exactly "csv" or "CSV".
 std::vector<std::string> read_csv_dir(const std::string& folder);
 
+// The archive of the input folder in that the CSV file work + csv was
+// extracted from, for messages: in + base + ".zip" or ".ZIP" (base: csv
+// without its last four characters), the one with the CSV file's
+// modification time first (an extraction gives it the archive's); "" when
+// neither exists.
+std::string archive_of(const std::string& in, const std::string& work, const std::string& csv);
+
 }  // namespace tarvex
 
 #endif  // TARVEX_TARVEX_FOLDERS_H

@@ -51,4 +51,35 @@ std::string said(const about& a, std::string_view what, std::string_view why) {
   return line;
 }
 
+std::string up_to_date_line(const tally& t) {
+  return "Up to date: " + std::to_string(t.archives_current) + " archives not extracted again, " +
+         std::to_string(t.csv_current) + " CSV files not converted again\n";
+}
+
+std::string summary_line(const tally& t) {
+  std::string line = "Converted " + std::to_string(t.converted) + " of " +
+                     std::to_string(t.csv_files) + " CSV files (" + std::to_string(t.csv_current) +
+                     " up to date); extracted " + std::to_string(t.extracted) + " of " +
+                     std::to_string(t.archives) + " archives (" +
+                     std::to_string(t.archives_current) + " up to date)";
+  if (t.failed > 0) line += "; " + std::to_string(t.failed) + " failed";
+  if (t.incomplete > 0) line += "; " + std::to_string(t.incomplete) + " incomplete";
+  return line + '\n';
+}
+
+std::string stopped_line(const std::string& file, std::size_t converted) {
+  return "Stopped at " + file + ": " + std::to_string(converted) +
+         " CSV files converted before it\n";
+}
+
+std::string list_line(std::string_view what, const std::vector<std::string>& files) {
+  std::string line(what);
+  line += ": ";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += files[i];
+  }
+  return line + '\n';
+}
+
 }  // namespace tarvex

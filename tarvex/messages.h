@@ -4,6 +4,7 @@
 #ifndef TARVEX_TARVEX_MESSAGES_H
 #define TARVEX_TARVEX_MESSAGES_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,30 @@ struct about {
 // where WHY is the system's reason; parts that are empty are left out. The
 // design's fixed texts are written as they stand, and this line after them.
 std::string said(const about& a, std::string_view what, std::string_view why = {});
+
+// The counts of a run, for its end-of-run lines.
+struct tally {
+  std::size_t archives = 0;          // qualifying archives in the input folder
+  std::size_t archives_current = 0;  // of them, passed over as up to date (--update)
+  std::size_t extracted = 0;         // of them, extracted by this run
+  std::size_t csv_files = 0;         // qualifying CSV files in the working folder
+  std::size_t csv_current = 0;       // of them, passed over as up to date (--update)
+  std::size_t converted = 0;         // of them, converted and put in place
+  std::size_t failed = 0;            // archives and CSV files that failed
+  std::size_t incomplete = 0;        // converted CSV files with samples dropped
+};
+
+// "Up to date: A archives not extracted again, C CSV files not converted
+// again\n": what an update run passed over.
+std::string up_to_date_line(const tally& t);
+// The one line of a quiet run: "Converted 1 of 4 CSV files (3 up to date);
+// extracted 1 of 5 archives (3 up to date); 1 failed\n" (failed and
+// incomplete only when there are any).
+std::string summary_line(const tally& t);
+// "Stopped at FILE: N CSV files converted before it\n".
+std::string stopped_line(const std::string& file, std::size_t converted);
+// "WHAT: A, B\n", the files in their order.
+std::string list_line(std::string_view what, const std::vector<std::string>& files);
 
 class messages {
  public:
