@@ -72,6 +72,13 @@ std::string stopped_line(const std::string& file, std::size_t converted) {
          " CSV files converted before it\n";
 }
 
+std::string passed_over_line(std::string_view what, const std::string& folder,
+                             const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(folder + name);
+  return list_line("tarvex: not taken as " + std::string(what) + " (name rule)", paths);
+}
+
 std::string list_line(std::string_view what, const std::vector<std::string>& files) {
   std::string line(what);
   line += ": ";

@@ -46,6 +46,9 @@ std::string up_to_date_line(const tally& t);
 std::string summary_line(const tally& t);
 // "Stopped at FILE: N CSV files converted before it\n".
 std::string stopped_line(const std::string& file, std::size_t converted);
+// "tarvex: not taken as WHAT (name rule): FOLDER/A, FOLDER/B\n".
+std::string passed_over_line(std::string_view what, const std::string& folder,
+                             const std::vector<std::string>& names);
 // "WHAT: A, B\n", the files in their order.
 std::string list_line(std::string_view what, const std::vector<std::string>& files);
 

@@ -89,6 +89,15 @@ class driver {
   job_queue queue;    // last: it ends first, waiting for the running jobs
 };
 
+// Names the entries of folder that a listing passed over by the name rule.
+void tell_passed_over(const char* what, const std::string& folder,
+                      const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  messages m;
+  m.err(passed_over_line(what, folder, names));
+  m.emit();
+}
+
 void driver::failed(const std::string& path) {
   failures.push_back(path);
   if (!opts.keep_going && !stopped) {
@@ -138,7 +147,9 @@ work_item& driver::start_conversion(const std::string& name, bool first,
 }
 
 void driver::extraction_stage() {
-  const std::vector<std::string> names = read_zip_dir(in);
+  std::vector<std::string> passed_over;
+  const std::vector<std::string> names = read_zip_dir(in, &passed_over);
+  tell_passed_over("archives", in, passed_over);
   archives = names.size();
   // A CSV name that two archives make is converted only after both are
   // extracted, as in a sequential run, where the later one wins.
@@ -148,7 +159,7 @@ void driver::extraction_stage() {
   for (const std::string& name : names) {
     const std::string csv = csv_name(name);
     if (opts.update &&
-        !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext)) {
+        !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext, station)) {
       ++archives_current;
       continue;
     }
@@ -180,7 +191,9 @@ void driver::extraction_stage() {
 void driver::conversion_stage() {
   std::vector<work_item*> order;
   if (!stopped) {
-    const std::vector<std::string> names = read_csv_dir(work);
+    std::vector<std::string> passed_over;
+    const std::vector<std::string> names = read_csv_dir(work, &passed_over);
+    tell_passed_over("CSV files", work, passed_over);
     csv_files = names.size();
     for (const std::string& name : names) {
       const auto found = early.find(name);
