@@ -395,7 +395,9 @@ TEST(TarvexHostile, UpdateTakesAnArchiveWhoseTimeDiffersFromItsCsvFile) {
   EXPECT_EQ(support::mtime_ns(t.work() + day + ".csv"), earlier * 1000000000LL);
   // Run again: now the times agree and nothing is taken.
   const bounded_result again = run_bounded(t, {"-u", t.in(), t.work(), t.out()});
-  EXPECT_NE(again.r.out.find("Up to date: 1 archives, 1 CSV files"), std::string::npos)
+  EXPECT_NE(again.r.out.find(
+                "Up to date: 1 archives not extracted again, 1 CSV files not converted again"),
+            std::string::npos)
       << again.r.out;
 }
 

@@ -332,22 +332,31 @@ TEST(TarvexStation, UpdateRedoesTheDaysAChangedFileTouches) {
   const std::string recalibration =
       "[[calibration]]\nfrom = 2022-03-03T00:00:30Z\nX = 50.27\nY = 51.33\nZ = 56.61\n";
   const step steps[] = {
-      {"the same file again", first_period, {}, "Up to date: 5 archives, 5 CSV files\n"},
+      {"the same file again",
+       first_period,
+       {},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
       {"a period appended from inside day 3",
        first_period + recalibration,
        {3, 4, 5},
-       "Up to date: 5 archives, 2 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 2 CSV files not converted again\n"},
       {"the same file again",
        first_period + recalibration,
        {},
-       "Up to date: 5 archives, 5 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
       {"another site",
        "[station]\nname = \"Korvel\"\n" + first_period + recalibration,
        {1, 2, 3, 4, 5},
-       "Up to date: 5 archives, 0 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 0 CSV files not converted again\n"},
       // Datasets made with a station file are not what a run without one writes.
-      {"no station file", "", {1, 2, 3, 4, 5}, "Up to date: 5 archives, 0 CSV files\n"},
-      {"no station file again", "", {}, "Up to date: 5 archives, 5 CSV files\n"},
+      {"no station file",
+       "",
+       {1, 2, 3, 4, 5},
+       "Up to date: 5 archives not extracted again, 0 CSV files not converted again\n"},
+      {"no station file again",
+       "",
+       {},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
   };
   for (const step& s : steps) {
     SCOPED_TRACE(s.what);
