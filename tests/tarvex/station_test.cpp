@@ -263,8 +263,8 @@ TEST(TarvexStation, SampleBeforeTheFirstPeriodFailsItsFile) {
   write_file(t.work() + day26 + ".csv", ramp_lines(0, 9, "2022-01-26"));
   write_file(t.work() + day27 + ".csv", ramp_lines(0, 9, "2022-01-27"));
   const std::string file = station_file(t, toml);
-  const std::string message = "QX-317 csv file " + t.work() + day26 +
-                              ".csv has a sample before the first calibration period (from "
+  const std::string message = "tarvex: " + t.work() + day26 +
+                              ".csv: a sample before the first calibration period (from "
                               "2022-01-26T00:00:01Z): 2022-01-26T00:00:00Z\n";
   result got = support::tarvex(t, folders(t, {"--config", file}));
   EXPECT_EQ(got.status, 1);
