@@ -195,14 +195,13 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const loss& l, co
     }
   }
   if (l.count > 0) {
-    msgs.tell(
-        a,
-        std::to_string(l.count) +
-            (l.count == 1 ? " sample dropped, its time" : " samples dropped, their times") +
-            " outside the dataset's span " +
-            station::utc_text(DT::date(g.start)) + " to " + station::utc_text(DT::date(g.end)),
-        "earliest " + station::utc_text(DT::date(l.earliest)) + ", latest " +
-            station::utc_text(DT::date(l.latest)));
+    msgs.tell(a,
+              std::to_string(l.count) +
+                  (l.count == 1 ? " sample dropped, its time" : " samples dropped, their times") +
+                  " outside the dataset's span " + station::utc_text(DT::date(g.start)) + " to " +
+                  station::utc_text(DT::date(g.end)),
+              "earliest " + station::utc_text(DT::date(l.earliest)) + ", latest " +
+                  station::utc_text(DT::date(l.latest)));
   }
   msgs.out("Number of DDF samples: ", g.n, '\n');
   return true;
