@@ -11,6 +11,7 @@
 #include "station/station.h"
 #include "tarvex/channels.h"
 #include "tarvex/csv.h"
+#include "tarvex/folders.h"
 #include "tarvex/value.h"
 #include "tarvex/workspace.h"
 
@@ -105,19 +106,19 @@ bool write_channels(ddf& set, const std::vector<sample>& table, int n,
   return true;
 }
 
-// The reason of a failure for a message: ": " and the system's description of
-// the error number, or nothing when there is none.
+// The system's description of an error number for a message, or nothing
+// when the failure has none.
 std::string because(int error) {
-  return error != 0 ? ": " + reason(error) : std::string();
+  return error != 0 ? reason(error) : std::string();
 }
 
-// Reads the sample table of the CSV file at path, with its progress lines;
+// Reads the sample table of the CSV file a.file, with its progress lines;
 // false after a failure, reported.
-bool read_samples(const std::string& path, std::vector<sample>& table, messages& msgs) {
-  if (!read_table(path, table, msgs)) return false;
+bool read_samples(const about& a, std::vector<sample>& table, messages& msgs) {
+  if (!read_table(a.file, table, msgs, a.archive)) return false;
   msgs.out("30% ..........\nReading done!\nNumber of CSV samples: ", table.size(), '\n');
   if (table.empty()) {
-    msgs.err("No data line in QX-317 csv file ", path, '\n');
+    msgs.tell(a, "no data line (a line of six or more comma-separated fields)");
     return false;
   }
   return true;
@@ -125,8 +126,7 @@ bool read_samples(const std::string& path, std::vector<sample>& table, messages&
 
 // Start and end of the grid: the first and the last time, in table order,
 // that is a date. False after a failure, reported.
-bool find_window(const std::vector<sample>& table, const std::string& path, grid& g,
-                 messages& msgs) {
+bool find_window(const std::vector<sample>& table, const about& a, grid& g, messages& msgs) {
   for (const sample& s : table) {
     if (s.t >= 0) {
       g.start = s.t;
@@ -140,33 +140,68 @@ bool find_window(const std::vector<sample>& table, const std::string& path, grid
     }
   }
   if (g.start < 0) {
-    msgs.err("No readable time in QX-317 csv file ", path, '\n');
+    msgs.tell(a, "no data line with a readable time");
     return false;
   }
   msgs.note("--- Start time : ", DT::date(g.start).getstr(time_decimals),
             "\n--- End time: ", DT::date(g.end).getstr(time_decimals), '\n');
   if (g.start >= g.end) {
-    msgs.err("End time <= start time! (", path, ")\n");
+    msgs.err("End time <= start time!\n");
+    msgs.tell(a, "its last time " + station::utc_text(DT::date(g.end)) +
+                     " is not after its first " + station::utc_text(DT::date(g.start)));
     return false;
   }
   return true;
 }
 
-// The count of grid samples from start to end at the sampling interval, and
-// the warning on a surplus of CSV samples. False after a failure, reported.
-bool count_grid(const DT::time& sampling, std::size_t samples, const std::string& path, grid& g,
-                messages& msgs) {
+// The samples whose time is readable but outside the span from the first to
+// the last time: the grid drops them (a clock set back mid-file leaves most
+// of a day outside it).
+struct loss {
+  std::size_t count = 0;
+  long long earliest = 0, latest = 0;  // DT::date counts, when count > 0
+};
+
+loss find_loss(const std::vector<sample>& table, const grid& g) {
+  loss l;
+  for (const sample& s : table) {
+    if (s.t < 0 || (s.t >= g.start && s.t <= g.end)) continue;
+    l.earliest = l.count == 0 ? s.t : std::min(l.earliest, s.t);
+    l.latest = l.count == 0 ? s.t : std::max(l.latest, s.t);
+    ++l.count;
+  }
+  return l;
+}
+
+// The count of grid samples from start to end at the sampling interval, the
+// warning on a surplus of CSV samples and the report of the samples the grid
+// drops. False after a failure, reported.
+bool count_grid(const DT::time& sampling, std::size_t samples, const loss& l, const about& a,
+                grid& g, messages& msgs) {
   msgs.out("Sampling: ", sampling.get(), '\n');
   g.step = static_cast<long long>(sampling);
   const long long steps = g.step > 0 ? (g.end - g.start) / g.step : 0;
   if (g.step <= 0 || steps >= max_grid) {
-    msgs.err("Time span too long for one dataset (", steps, " s) in QX-317 csv file ", path, '\n');
+    msgs.tell(a, "time span too long for one dataset (" + std::to_string(steps) + " s)");
     return false;
   }
   g.n = static_cast<int>(steps) + 1;
   if (static_cast<long long>(samples) > static_cast<long long>(g.n) + 1) {
-    msgs.err("Error! The number of samples: ", samples, " > than EndTime-StartTime: ", g.n, " (",
-             path, ")\n");
+    msgs.err("Error! The number of samples: ", samples, " > than EndTime-StartTime: ", g.n, '\n');
+    if (l.count == 0) {
+      msgs.tell(a,
+                "more samples than seconds from its first to its last time: repeated seconds "
+                "(the later line kept) or lines without a readable time");
+    }
+  }
+  if (l.count > 0) {
+    msgs.tell(a,
+              std::to_string(l.count) +
+                  (l.count == 1 ? " sample dropped, its time" : " samples dropped, their times") +
+                  " outside the dataset's span " + station::utc_text(DT::date(g.start)) + " to " +
+                  station::utc_text(DT::date(g.end)),
+              "earliest " + station::utc_text(DT::date(l.earliest)) + ", latest " +
+                  station::utc_text(DT::date(l.latest)));
   }
   msgs.out("Number of DDF samples: ", g.n, '\n');
   return true;
@@ -174,32 +209,35 @@ bool count_grid(const DT::time& sampling, std::size_t samples, const std::string
 
 // The grid spans max_days days or less. False after a failure, reported
 // with the first and last times and the search that finds their lines.
-bool within_days(const grid& g, unsigned max_days, const std::string& path, messages& msgs) {
+bool within_days(const grid& g, unsigned max_days, const about& a, messages& msgs) {
   if (g.end - g.start <= static_cast<long long>(max_days) * DT::day) return true;
   const std::string first = station::utc_text(DT::date(g.start));
   const std::string last = station::utc_text(DT::date(g.end));
   const std::size_t date_length = 10;  // YYYY-MM-DD, as the file's time stamps begin
-  msgs.err("Time span longer than ", max_days, " days (--max-days) in QX-317 csv file ", path,
-           ": from ", first, " to ", last, "; find the stray line with: grep -n -e '^",
-           first.substr(0, date_length), "' -e '^", last.substr(0, date_length), "' ", path, '\n');
+  msgs.tell(a, "time span longer than " + std::to_string(max_days) + " days (--max-days): from " +
+                   first + " to " + last + "; find the stray line with: grep -n -e '^" +
+                   first.substr(0, date_length) + "' -e '^" + last.substr(0, date_length) + "' " +
+                   a.file);
   return false;
 }
 
 // Writes the dataset out + base_name in full into a private folder of out
 // (made); false after a failure, reported, with the folder removed.
-bool write_dataset(const std::string& out, const std::string& base_name, const grid& g,
-                   const DT::time& sampling, const station::dataset_texts& header,
+bool write_dataset(const about& a, const std::string& out, const std::string& base_name,
+                   const grid& g, const DT::time& sampling, const station::dataset_texts& header,
                    const std::vector<sample>& placed, std::vector<double>& buf, messages& msgs,
                    ddf_place::staged& made) {
   const std::string base = out + base_name;
   if (!made.stage(base, channel_numbers(), private_prefix)) {
-    msgs.err("Blad utworzenia zbioru ddf : ", base, ": ", made.why(), '\n');
+    msgs.err("Blad utworzenia zbioru ddf : ", base, '\n');
+    msgs.tell(a, "cannot create its dataset " + base, made.why());
     return false;
   }
   const bool written = [&] {
     ddf set;
     if (!set.create(made.base())) {
       msgs.err("Blad utworzenia zbioru ddf : ", base, '\n');
+      msgs.tell(a, "cannot create its dataset " + base);
       return false;
     }
     msgs.out("Output: ", base, '\n');
@@ -213,12 +251,13 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
         .Comment(header.comment);
     int error = 0;
     if (!write_channels(set, placed, g.n, header.channels, buf, error)) {
-      msgs.err("Data writing error: ", base, because(error), '\n');
+      msgs.err("Data writing error\n");
+      msgs.tell(a, "cannot write its dataset " + base, because(error));
       return false;
     }
     msgs.out("Done!\n");
     if (!set.close(ddf_kind::text)) {
-      msgs.err("Error writing ddf header file ", base, iddf::ext, because(set.Error()), '\n');
+      msgs.tell(a, "cannot write the header " + base + iddf::ext, because(set.Error()));
       return false;
     }
     return true;
@@ -229,25 +268,30 @@ bool write_dataset(const std::string& out, const std::string& base_name, const g
 
 }  // namespace
 
-bool convert(const std::string& work, const std::string& out, const std::string& name,
-             const DT::time& sampling, unsigned max_days, const station::settings& station,
-             messages& msgs, ddf_place::staged& made) {
+bool convert(const std::string& in, const std::string& work, const std::string& out,
+             const std::string& name, const DT::time& sampling, unsigned max_days,
+             const station::settings& station, messages& msgs, ddf_place::staged& made,
+             conversion& result) {
   const std::string path = work + name;
+  result = conversion();
+  result.source = {path, archive_of(in, work, name)};
+  const about& a = result.source;
   msgs.out("0% ..........\nReading: ", path, '\n');
   try {
     std::vector<sample> table;
     grid g;
-    if (!read_samples(path, table, msgs) || !find_window(table, path, g, msgs) ||
-        !count_grid(sampling, table.size(), path, g, msgs) ||
-        !within_days(g, max_days, path, msgs)) {
+    if (!read_samples(a, table, msgs) || !find_window(table, a, g, msgs)) return false;
+    const loss dropped = find_loss(table, g);
+    if (!count_grid(sampling, table.size(), dropped, a, g, msgs) ||
+        !within_days(g, max_days, a, msgs)) {
       return false;
     }
     // Every sample placed on the grid needs the factors of its time; the
     // earliest of them is the one at the grid's start.
     std::vector<station::factor_span> spans = station::factor_spans(station, g.start, g.end);
     if (spans.empty()) {
-      msgs.err("QX-317 csv file ", path, " has a sample before the first calibration period (",
-               station::first_period_text(station), "): ", station::utc_text(g.start), '\n');
+      msgs.tell(a, "a sample before the first calibration period (" +
+                       station::first_period_text(station) + "): " + station::utc_text(g.start));
       return false;
     }
     station::factor_cursor factors(std::move(spans));
@@ -255,9 +299,10 @@ bool convert(const std::string& work, const std::string& out, const std::string&
     const station::dataset_texts header = header_texts(station, g.start, g.n, sampling);
     std::vector<double> buf(static_cast<std::size_t>(std::min(g.n, chunk)));
     place(table, g, factors);
-    return write_dataset(out, dataset_name(name), g, sampling, header, table, buf, msgs, made);
+    result.dropped = dropped.count;
+    return write_dataset(a, out, dataset_name(name), g, sampling, header, table, buf, msgs, made);
   } catch (const std::bad_alloc&) {
-    msgs.err("Not enough memory to convert QX-317 csv file ", path, '\n');
+    msgs.tell(a, "not enough memory to convert it");
     return false;
   }
 }

@@ -79,16 +79,22 @@ std::vector<std::string> spliter(std::string_view line) {
   }
 }
 
-bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs) {
+bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs,
+                const std::string& archive) {
+  const about a{path, archive};
   line_reader reader;
   if (!reader.open(path)) {
     const int e = reader.error();
-    msgs.err("\n  Error opening QX-317 csv file ", path, ": ",
-             e == line_reader::not_regular ? "not a regular file" : reason(e), '\n');
+    msgs.err("\n  Error opening QX-317 csv file \n");
+    if (e == line_reader::not_regular) {
+      msgs.tell(a, "cannot read it as a CSV file: not a regular file");
+    } else {
+      msgs.tell(a, "cannot open it", reason(e));
+    }
     return false;
   }
   const auto read_failed = [&] {
-    msgs.err("Error reading QX-317 csv file ", path, ": ", reason(reader.error()), '\n');
+    msgs.tell(a, "cannot read it", reason(reader.error()));
     return false;
   };
   // First pass: count the lines, so that the table is allocated once. Lines,
@@ -112,7 +118,7 @@ bool read_table(const std::string& path, std::vector<sample>& table, messages& m
       continue;
     }
     if (table.size() == max_samples) {
-      msgs.err("Too many lines in QX-317 csv file ", path, '\n');
+      msgs.tell(a, "too many lines for one dataset");
       return false;
     }
     table.push_back(s);

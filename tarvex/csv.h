@@ -28,8 +28,10 @@ struct sample {
 
 // Reads the data lines (six or more fields) of a CSV file into table, in file
 // order. False when the file cannot be opened or read, or holds more lines
-// than the table can count; reported in msgs.
-bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs);
+// than the table can count; reported in msgs, naming the archive the file
+// came from ("" when none).
+bool read_table(const std::string& path, std::vector<sample>& table, messages& msgs,
+                const std::string& archive = std::string());
 
 }  // namespace tarvex
 

@@ -187,7 +187,8 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
   const auto unzip_failed = [&](const unzip_run& r, const std::string& why) {
     msgs.raw(messages::to_out, r.out);
     msgs.raw(messages::to_err, r.err);
-    msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", why, '\n');
+    msgs.err("unzip error: unzip ", x.archive, " -d ", work, '\n');
+    msgs.tell({x.archive, ""}, "cannot extract its " + std::string(member_name), "unzip " + why);
     return false;
   };
   // Sizes first, from the archive's own listing: nothing is written for an
@@ -200,8 +201,9 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
   std::uint64_t size = 0;
   if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
   if (size > max_csv) {
-    msgs.err("Error extracting ", x.archive, ": its ", member_name, " is ", size,
-             " bytes, more than the limit of ", max_csv, " (--max-csv-size)\n");
+    msgs.tell({x.archive, ""}, "not extracted: its " + std::string(member_name) + " is " +
+                                   std::to_string(size) + " bytes, more than the limit of " +
+                                   std::to_string(max_csv) + " (--max-csv-size)");
     return false;
   }
   unzip_run extracted;
@@ -216,7 +218,7 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
   struct stat st;
   const bool found = lstat(member.c_str(), &st) == 0;
   if (found && !S_ISREG(st.st_mode)) {
-    msgs.err("Error: ", member_name, " from ", x.archive, " is not a regular file\n");
+    msgs.tell({member_name, x.archive}, "not extracted: not a regular file");
     return false;
   }
   // The archive's mode is not taken: 04777 would make the CSV file anyone's
@@ -229,8 +231,7 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
     moded = false;
   }
   if (!moded) {
-    msgs.err("Error setting the mode of ", member_name, " from ", x.archive, ": ",
-             reason(error_number), '\n');
+    msgs.tell({member_name, x.archive}, "cannot set its mode", reason(error_number));
     return false;
   }
   // unzip gives the member the time stored in the archive: a local time
@@ -241,8 +242,7 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
   if (found && stat(x.archive.c_str(), &archive_stat) == 0) {
     const timespec times[2] = {archive_stat.st_atim, archive_stat.st_mtim};
     if (utimensat(AT_FDCWD, member.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-      msgs.err("Error setting the time of ", member_name, " from ", x.archive, ": ", reason(errno),
-               '\n');
+      msgs.tell({member_name, x.archive}, "cannot set its time", reason(errno));
       return false;
     }
   }
@@ -263,12 +263,12 @@ bool extract_archive(const std::string& in, const std::string& work, const std::
   int error = 0;
   // unzip would wait on a FIFO for a writer, or read a device without end.
   if (file_kind(x.archive, error) == entry_kind::other) {
-    msgs.err("Error extracting ", x.archive, ": not a regular file\n");
+    msgs.tell({x.archive, ""}, "not extracted: not a regular file");
     return false;
   }
   if (!make_private_folder(work, x.folder, error)) {
-    msgs.err("Error extracting ", x.archive, ": cannot make a private folder in ", work, ": ",
-             reason(error), '\n');
+    msgs.tell({x.archive, ""}, "not extracted: cannot make a private folder in " + work,
+              reason(error));
     return false;
   }
   // A failed extraction's folder goes at once: what it holds may fill WORK
@@ -286,12 +286,14 @@ bool place_csv(extraction& x, messages& msgs) {
   const int e = errno;
   discard(x);
   if (!moved) {
+    // No member to rename is no failure of the system: the archive lacks it.
     if (e == ENOENT) {
-      msgs.err("Error renaming CSV files: ", x.archive, " holds no member ", member_name, ": ",
-               reason(e), '\n');
+      msgs.err("Error renaming CSV files\n");
+      msgs.tell({x.archive, ""}, "holds no member " + std::string(member_name));
     } else {
-      msgs.err("Error renaming CSV files: ", member_name, " from ", x.archive, " to ", x.csv, ": ",
-               reason(e), '\n');
+      msgs.err("Error renaming CSV files: ", reason(e), '\n');
+      msgs.tell({x.csv, x.archive}, "cannot rename its " + std::string(member_name) + " into place",
+                reason(e));
     }
     return false;
   }

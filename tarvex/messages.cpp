@@ -31,4 +31,62 @@ std::string reason(int error_number) {
   return strerror_r(error_number, text, sizeof text);
 }
 
+std::string said(const about& a, std::string_view what, std::string_view why) {
+  std::string line = "tarvex";
+  if (!a.file.empty()) {
+    line += ": ";
+    line += a.file;
+  }
+  if (!a.archive.empty()) {
+    line += " (from ";
+    line += a.archive;
+    line += ')';
+  }
+  for (const std::string_view part : {what, why}) {
+    if (part.empty()) continue;
+    line += ": ";
+    line += part;
+  }
+  line += '\n';
+  return line;
+}
+
+std::string up_to_date_line(const tally& t) {
+  return "Up to date: " + std::to_string(t.archives_current) + " archives not extracted again, " +
+         std::to_string(t.csv_current) + " CSV files not converted again\n";
+}
+
+std::string summary_line(const tally& t) {
+  std::string line = "Converted " + std::to_string(t.converted) + " of " +
+                     std::to_string(t.csv_files) + " CSV files (" + std::to_string(t.csv_current) +
+                     " up to date); extracted " + std::to_string(t.extracted) + " of " +
+                     std::to_string(t.archives) + " archives (" +
+                     std::to_string(t.archives_current) + " up to date)";
+  if (t.failed > 0) line += "; " + std::to_string(t.failed) + " failed";
+  if (t.incomplete > 0) line += "; " + std::to_string(t.incomplete) + " incomplete";
+  return line + '\n';
+}
+
+std::string stopped_line(const std::string& file, std::size_t converted) {
+  return "Stopped at " + file + ": " + std::to_string(converted) +
+         " CSV files converted before it\n";
+}
+
+std::string passed_over_line(std::string_view what, const std::string& folder,
+                             const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(folder + name);
+  return list_line("tarvex: not taken as " + std::string(what) + " (name rule)", paths);
+}
+
+std::string list_line(std::string_view what, const std::vector<std::string>& files) {
+  std::string line(what);
+  line += ": ";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += files[i];
+  }
+  return line + '\n';
+}
+
 }  // namespace tarvex

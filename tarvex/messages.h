@@ -4,12 +4,53 @@
 #ifndef TARVEX_TARVEX_MESSAGES_H
 #define TARVEX_TARVEX_MESSAGES_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace tarvex {
+
+// What a message of tarvex's own is about: a file, and the archive it came
+// from ("" when none is known, as for a CSV file put into WORK by hand).
+struct about {
+  std::string file;
+  std::string archive;
+};
+
+// The one form of tarvex's own messages, one line:
+//   "tarvex: FILE (from ARCHIVE): WHAT: WHY\n"
+// where WHY is the system's reason; parts that are empty are left out. The
+// design's fixed texts are written as they stand, and this line after them.
+std::string said(const about& a, std::string_view what, std::string_view why = {});
+
+// The counts of a run, for its end-of-run lines.
+struct tally {
+  std::size_t archives = 0;          // qualifying archives in the input folder
+  std::size_t archives_current = 0;  // of them, passed over as up to date (--update)
+  std::size_t extracted = 0;         // of them, extracted by this run
+  std::size_t csv_files = 0;         // qualifying CSV files in the working folder
+  std::size_t csv_current = 0;       // of them, passed over as up to date (--update)
+  std::size_t converted = 0;         // of them, converted and put in place
+  std::size_t failed = 0;            // archives and CSV files that failed
+  std::size_t incomplete = 0;        // converted CSV files with samples dropped
+};
+
+// "Up to date: A archives not extracted again, C CSV files not converted
+// again\n": what an update run passed over.
+std::string up_to_date_line(const tally& t);
+// The one line of a quiet run: "Converted 1 of 4 CSV files (3 up to date);
+// extracted 1 of 5 archives (3 up to date); 1 failed\n" (failed and
+// incomplete only when there are any).
+std::string summary_line(const tally& t);
+// "Stopped at FILE: N CSV files converted before it\n".
+std::string stopped_line(const std::string& file, std::size_t converted);
+// "tarvex: not taken as WHAT (name rule): FOLDER/A, FOLDER/B\n".
+std::string passed_over_line(std::string_view what, const std::string& folder,
+                             const std::vector<std::string>& names);
+// "WHAT: A, B\n", the files in their order.
+std::string list_line(std::string_view what, const std::vector<std::string>& files);
 
 class messages {
  public:
@@ -32,6 +73,10 @@ class messages {
   template <class... T>
   void err(const T&... parts) {
     add(to_err, parts...);
+  }
+  // An error in tarvex's own form (said), on standard error.
+  void tell(const about& a, std::string_view what, std::string_view why = {}) {
+    add(to_err, said(a, what, why));
   }
   // Text another program wrote to the stream, taken over as it is (its
   // standard output dropped when quiet).

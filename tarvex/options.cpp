@@ -12,10 +12,11 @@ namespace {
 
 constexpr const char* release_date = "2022-01-26";
 constexpr std::size_t folder_count = 3;
+constexpr std::string_view long_prefix = "--";  // of every long option
 
 // The options, by their code in the table.
 namespace code {
-enum { update, keep_going, quiet, jobs, max_csv_size, max_days, config, help, version };
+enum { update, keep_going, quiet, jobs, max_csv_size, max_days, config, check, help, version };
 }  // namespace code
 
 constexpr cmdline::option table[] = {
@@ -34,6 +35,9 @@ constexpr cmdline::option table[] = {
     {code::config, nullptr, "--config", "FILE",
      "read the station settings (site, coordinates, channels,\n"
      "calibration periods) from the TOML file FILE"},
+    {code::check, nullptr, "--check", nullptr,
+     "with --config: check the station file, say in one line what\n"
+     "it holds, and end (no folders are needed or touched)"},
     {code::help, "-h", "--help", nullptr, "show this text and end"},
     {code::version, nullptr, "--version", nullptr, "show the version and end"},
 };
@@ -67,6 +71,14 @@ command_line parse_command_line(const std::vector<std::string>& args) {
   c.action = command_line::run;
   std::vector<std::string> folders;
   for (const cmdline::word& w : cmdline::read_words(table, args)) {
+    // A word that begins with "--" is meant as an option: taken as a folder,
+    // a mistyped one would turn the run into a usage error one word later,
+    // or into a folder of that name.
+    if (w.kind == cmdline::word::unknown && w.text.rfind(long_prefix, 0) == 0) {
+      c.action = command_line::usage_error;
+      c.error = "unknown option " + std::string(w.text);
+      return c;
+    }
     if (w.kind == cmdline::word::operand || w.kind == cmdline::word::unknown) {
       folders.emplace_back(w.text);
       continue;
@@ -99,6 +111,9 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       case code::config:
         read = read_path(w.value, c.opts.config);
         break;
+      case code::check:
+        c.action = command_line::check;
+        break;
       // --help and --version answer at once, whatever else is given.
       case code::help:
         c.action = command_line::help;
@@ -113,6 +128,16 @@ command_line parse_command_line(const std::vector<std::string>& args) {
                 std::string(w.value) + "'";
       return c;
     }
+  }
+  if (c.action == command_line::check) {
+    if (c.opts.config.empty()) {
+      c.action = command_line::usage_error;
+      c.error = "--check needs --config FILE";
+    } else if (!folders.empty()) {
+      c.action = command_line::usage_error;
+      c.error = "--check takes no folders, " + std::to_string(folders.size()) + " given";
+    }
+    return c;
   }
   if (folders.size() != folder_count) {
     c.action = command_line::usage_error;
@@ -142,6 +167,7 @@ std::string usage() {
          "  /home/mag/csv/ - folder for unziped csv files\n"
          "  /home/mag/ddf/ - output ddf folder\n"
          "In full: tarvex [OPTION]... INPUT WORK OUTPUT\n"
+         "         tarvex --config FILE --check\n"
          "Options:\n" +
          cmdline::option_lines(table) +
          "  --                end of the options: every argument after it is a folder\n"

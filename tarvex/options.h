@@ -1,4 +1,5 @@
-// The command line: `tarvex [OPTION]... INPUT WORK OUTPUT`.
+// The command line: `tarvex [OPTION]... INPUT WORK OUTPUT`, or
+// `tarvex --config FILE --check`.
 #ifndef TARVEX_TARVEX_OPTIONS_H
 #define TARVEX_TARVEX_OPTIONS_H
 
@@ -31,6 +32,7 @@ struct command_line {
     help,         // print usage() on standard output, status 0
     version,      // print the version line on standard output, status 0
     usage_error,  // print error and usage() on standard error, status 2
+    check,        // check the station file opts.config and say what it holds
   };
   action_kind action = usage_error;
   options opts;
@@ -38,8 +40,9 @@ struct command_line {
 };
 
 // Reads the arguments after the program name. Only the exact words of the
-// option table are options, "--" ends them; every other argument is a folder,
-// one that begins with '-' included.
+// option table are options, "--" ends them; any other word that begins with
+// "--" is a usage error naming it; every other argument is a folder, one
+// that begins with a single '-' included.
 command_line parse_command_line(const std::vector<std::string>& args);
 
 // The usage text, every option with one line, ending with a line end.

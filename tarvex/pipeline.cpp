@@ -32,6 +32,7 @@ struct work_item {
   messages msgs;
   extraction x;            // of an archive
   ddf_place::staged made;  // of a CSV file, until it is put in place
+  conversion result;       // of a CSV file
   bool ok = false;         // done without failure
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
@@ -77,7 +78,9 @@ class driver {
   const DT::time sampling{DT::second};
   const bool parallel;  // conversions may start while archives are extracted
   bool stopped = false;
+  std::string stopped_at;  // the file whose failure stopped the run
   std::vector<std::string> failures;
+  std::vector<std::string> incomplete;                  // converted, with samples dropped
   std::vector<std::unique_ptr<work_item>> conversions;  // in the order they were started
   std::unordered_map<std::string, work_item*> early;    // started before the listing, by name
   std::unordered_set<std::string> extracted;            // CSV names extracted in this run
@@ -86,10 +89,20 @@ class driver {
   job_queue queue;    // last: it ends first, waiting for the running jobs
 };
 
+// Names the entries of folder that a listing passed over by the name rule.
+void tell_passed_over(const char* what, const std::string& folder,
+                      const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  messages m;
+  m.err(passed_over_line(what, folder, names));
+  m.emit();
+}
+
 void driver::failed(const std::string& path) {
   failures.push_back(path);
   if (!opts.keep_going && !stopped) {
     stopped = true;
+    stopped_at = path;
     queue.drop_waiting();
   }
 }
@@ -103,7 +116,8 @@ std::string driver::irregular_header(const std::string& csv) const {
   const std::string header = out + dataset_name(csv) + iddf::ext;
   int error = 0;
   if (file_kind(header, error) != entry_kind::other) return std::string();
-  return "Error reading ddf header file " + header + ": not a regular file\n";
+  return said({work + csv, archive_of(in, work, csv)},
+              "cannot read the header " + header + " of its dataset: not a regular file");
 }
 
 void driver::finish(work_item& item) {
@@ -123,7 +137,8 @@ work_item& driver::start_conversion(const std::string& name, bool first,
           c.ok = false;
           return;
         }
-        c.ok = convert(work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made);
+        c.ok = convert(in, work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made,
+                       c.result);
         if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
       },
       first);
@@ -132,7 +147,9 @@ work_item& driver::start_conversion(const std::string& name, bool first,
 }
 
 void driver::extraction_stage() {
-  const std::vector<std::string> names = read_zip_dir(in);
+  std::vector<std::string> passed_over;
+  const std::vector<std::string> names = read_zip_dir(in, &passed_over);
+  tell_passed_over("archives", in, passed_over);
   archives = names.size();
   // A CSV name that two archives make is converted only after both are
   // extracted, as in a sequential run, where the later one wins.
@@ -142,7 +159,7 @@ void driver::extraction_stage() {
   for (const std::string& name : names) {
     const std::string csv = csv_name(name);
     if (opts.update &&
-        !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext)) {
+        !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext, station)) {
       ++archives_current;
       continue;
     }
@@ -174,7 +191,9 @@ void driver::extraction_stage() {
 void driver::conversion_stage() {
   std::vector<work_item*> order;
   if (!stopped) {
-    const std::vector<std::string> names = read_csv_dir(work);
+    std::vector<std::string> passed_over;
+    const std::vector<std::string> names = read_csv_dir(work, &passed_over);
+    tell_passed_over("CSV files", work, passed_over);
     csv_files = names.size();
     for (const std::string& name : names) {
       const auto found = early.find(name);
@@ -207,10 +226,11 @@ void driver::conversion_stage() {
       c->made.drop();  // a sequential run would not have begun it
       continue;
     }
-    if (c->ok) c->ok = put_in_place(c->made, c->msgs);
+    if (c->ok) c->ok = put_in_place(c->made, c->result.source, c->msgs);
     c->msgs.emit();
     if (c->ok) {
       ++converted;
+      if (c->result.dropped > 0) incomplete.push_back(work + c->name);
     } else {
       failed(work + c->name);
     }
@@ -219,7 +239,7 @@ void driver::conversion_stage() {
   if (converted > 0) {
     if (int e = 0; !ddf_place::flush_folder(out, e)) {
       messages m;
-      m.err("Error flushing the output folder ", out, ": ", reason(e), '\n');
+      m.tell({out, ""}, "cannot flush the output folder", reason(e));
       m.emit();
       failures.push_back(out);
     }
@@ -231,25 +251,29 @@ int driver::go() {
   remove_leftovers(out);
   extraction_stage();
   conversion_stage();
+  tally t;
+  t.archives = archives;
+  t.archives_current = archives_current;
+  t.extracted = extracted.size();
+  t.csv_files = csv_files;
+  t.csv_current = csv_current;
+  t.converted = converted;
+  t.failed = failures.size();
+  t.incomplete = incomplete.size();
   messages end;
   if (opts.update && !opts.quiet && (archives_current > 0 || csv_current > 0)) {
-    end.out("Up to date: ", archives_current, " archives, ", csv_current, " CSV files\n");
+    end.out(up_to_date_line(t));
   }
   if (opts.quiet) {
     messages line;  // not quiet: the one line a quiet run writes to standard output
-    line.out("Converted ", converted, " of ", csv_files, " CSV files: ", extracted.size(), " of ",
-             archives, " archives extracted, ", csv_current, " up to date");
-    if (!failures.empty()) line.out(", ", failures.size(), " failed");
-    line.out('\n');
+    line.out(summary_line(t));
     line.emit();
   }
-  if (opts.keep_going && !failures.empty()) {
-    std::string list;
-    for (const std::string& f : failures) list += (list.empty() ? "" : ", ") + f;
-    end.err("Failed: ", list, '\n');
-  }
+  if (!stopped_at.empty()) end.err(stopped_line(stopped_at, converted));
+  if (opts.keep_going && !failures.empty()) end.err(list_line("Failed", failures));
+  if (!incomplete.empty()) end.err(list_line("Incomplete", incomplete));
   end.emit();
-  return failures.empty() ? cmdline::status_done : cmdline::status_failed;
+  return failures.empty() && incomplete.empty() ? cmdline::status_done : cmdline::status_failed;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 namespace tarvex {
 
-bool put_in_place(ddf_place::staged& made, messages& msgs) {
+bool put_in_place(ddf_place::staged& made, const about& a, messages& msgs) {
   const bool placed = made.put_in_place();
-  if (!placed) msgs.err("Error putting dataset ", made.target(), " in place: ", made.why(), '\n');
+  if (!placed) msgs.tell(a, "cannot put its dataset " + made.target() + " in place", made.why());
   made.drop();
   return placed;
 }

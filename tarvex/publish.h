@@ -10,8 +10,9 @@
 namespace tarvex {
 
 // Puts a made and flushed dataset in place and removes its private folder.
-// False after a failure (of the flush before it as well), reported in msgs.
-bool put_in_place(ddf_place::staged& made, messages& msgs);
+// False after a failure (of the flush before it as well), reported in msgs
+// as about the CSV file a.
+bool put_in_place(ddf_place::staged& made, const about& a, messages& msgs);
 
 }  // namespace tarvex
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmdline/status.h"
+#include "tarvex/check.h"
 #include "tarvex/folders.h"
 #include "tarvex/messages.h"
 #include "tarvex/pipeline.h"
@@ -19,7 +20,7 @@ bool usable(const char* role, const std::string& folder, bool writable) {
   int e = 0;
   if (check_folder(folder, writable, e)) return true;
   messages m;
-  m.err("tarvex: ", role, " ", folder, ": ", reason(e), '\n');
+  m.tell({folder, ""}, std::string("cannot use it as the ") + role, reason(e));
   m.emit();
   return false;
 }
@@ -40,9 +41,9 @@ int run(const options& opts, const station::settings& station) {
     if (locks.lock(*folder, e)) continue;
     messages m;
     if (e == EWOULDBLOCK) {
-      m.err("tarvex: ", role, " ", *folder, " is in use by another run\n");
+      m.tell({*folder, ""}, std::string(role) + " in use by another run");
     } else {
-      m.err("tarvex: cannot lock ", role, " ", *folder, ": ", reason(e), '\n');
+      m.tell({*folder, ""}, std::string("cannot lock the ") + role, reason(e));
     }
     m.emit();
     return cmdline::status_failed;
@@ -63,9 +64,10 @@ int run(int argc, char** argv) {
       m.emit();
       return cmdline::status_done;
     case command_line::usage_error:
-      m.err(usage(), "tarvex: ", c.error, "\n");
+      m.err(usage(), said({}, c.error));
       m.emit();
       return cmdline::status_usage;
+    case command_line::check:
     case command_line::run:
       break;
   }
@@ -78,6 +80,11 @@ int run(int argc, char** argv) {
       m.emit();
       return cmdline::status_usage;
     }
+  }
+  if (c.action == command_line::check) {
+    m.out(said({c.opts.config, ""}, "sound", station_summary(station)));
+    m.emit();
+    return cmdline::status_done;
   }
   return run(c.opts, station);
 }

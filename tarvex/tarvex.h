@@ -17,6 +17,7 @@
 #define TARVEX_TARVEX_TARVEX_H
 
 #include "tarvex/channels.h"
+#include "tarvex/check.h"
 #include "tarvex/convert.h"
 #include "tarvex/csv.h"
 #include "tarvex/extract.h"

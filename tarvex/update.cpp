@@ -31,10 +31,13 @@ bool older_than(const std::string& header, const std::string& source) {
 
 }  // namespace
 
-bool archive_outdated(const std::string& archive, const std::string& csv,
-                      const std::string& header) {
+bool archive_outdated(const std::string& archive, const std::string& csv, const std::string& header,
+                      const station::settings& station) {
   timespec c{}, a{};
-  if (!mtime(csv, c)) return true;
+  // A CSV file removed from WORK once its dataset was made (to keep WORK
+  // small) is no reason to extract again; a dataset that this run would
+  // write otherwise is, since only a CSV file can be converted.
+  if (!mtime(csv, c)) return older_than(header, archive) || header_outdated(header, station);
   if (!mtime(archive, a) || later(a, c) || later(c, a)) return true;
   return older_than(header, archive);
 }

@@ -10,13 +10,16 @@
 
 namespace tarvex {
 
-// The archive needs extracting: its CSV file is missing, or its modification
-// time is not the archive's (an extraction gives the CSV file the archive's
-// time, so a corrected archive moved in with its older time differs), or the
-// header of its dataset is missing, or the archive's modification time is
-// later than the header's.
-bool archive_outdated(const std::string& archive, const std::string& csv,
-                      const std::string& header);
+// The archive needs extracting: the header of its dataset is missing, or the
+// archive's modification time is later than the header's, or its CSV file's
+// modification time is not the archive's (an extraction gives the CSV file
+// the archive's time, so a corrected archive moved in with its older time
+// differs). A missing CSV file is not reason enough: WORK may be emptied of
+// the CSV files whose datasets are made; then the archive is extracted again
+// only when the header does not record the texts the station settings give
+// (header_outdated).
+bool archive_outdated(const std::string& archive, const std::string& csv, const std::string& header,
+                      const station::settings& station);
 // The CSV file needs converting: the header of its dataset is missing, or the
 // CSV file's modification time is later than the header's. An extracted CSV
 // file has its archive's modification time; one placed by hand its own.

@@ -85,8 +85,9 @@ TEST(ReadWords, Grammar) {
 }
 
 // The option lines, worked out by hand: the names in a column of 18 after two
-// spaces, the help after it; a name as wide as the column or wider is
-// followed by two spaces.
+// spaces, a value in its '=' form, the help after it; a name as wide as the
+// column or wider is followed by two spaces; the other form of a value last,
+// shown with the first listed option that takes one.
 TEST(OptionLines, Layout) {
   constexpr cmdline::option with_short[] = {
       {0, "-q", "--quiet", nullptr, "be quiet"},
@@ -97,11 +98,12 @@ TEST(OptionLines, Layout) {
   };
   EXPECT_EQ(cmdline::option_lines(with_short),
             "  -q, --quiet       be quiet\n"
-            "      --config FILE read FILE\n"
+            "      --config=FILE read FILE\n"
             "                    and more\n"
             "                    and more\n"
-            "  -j, --jobs N      N at once\n"
-            "      --range CHANNEL=MIN:MAX  a long name\n");
+            "  -j, --jobs=N      N at once\n"
+            "      --range=CHANNEL=MIN:MAX  a long name\n"
+            "  A value may also follow as the next word: --config FILE.\n");
   // The short names' column goes when no listed row has one.
   constexpr cmdline::option long_only[] = {
       {0, "-h", "--help", nullptr, nullptr},
@@ -114,8 +116,21 @@ TEST(OptionLines, Layout) {
             "  --days            one line\n"
             "  --seventeen-chars 17 wide\n"
             "  --eighteen-chars-x  18 wide\n"
-            "  --iaga-code CODE  two\n"
-            "                    lines\n");
+            "  --iaga-code=CODE  two\n"
+            "                    lines\n"
+            "  A value may also follow as the next word: --iaga-code CODE.\n");
+  // A short name that takes a value is shown with its form; no value option, no note.
+  constexpr cmdline::option short_value[] = {
+      {0, "-j", "--jobs", "N", "N at once"},
+  };
+  EXPECT_EQ(cmdline::option_lines(short_value),
+            "  -j, --jobs=N      N at once\n"
+            "  A value may also follow as the next word: --jobs N, -j N.\n");
+  constexpr cmdline::option flags_only[] = {
+      {0, "-q", "--quiet", nullptr, "be quiet"},
+      {1, nullptr, "--jobs", "N", nullptr},  // not listed: no note for it
+  };
+  EXPECT_EQ(cmdline::option_lines(flags_only), "  -q, --quiet       be quiet\n");
 }
 
 }  // namespace

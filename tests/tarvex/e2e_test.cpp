@@ -162,6 +162,14 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
   // 5 characters no date.
   short_stamps =
       csv_line(0, 0) + "2022-01-26 00:00:2,0,2,3,4,5\n" + "2022-,0,9,9,9,9\n" + csv_line(3, 3);
+  // The voice line after the surplus line: every extra line is a repeated
+  // second or has no readable time (out of order: two samples dropped).
+  const std::string repeated =
+      ": more samples than seconds from its first to its last time: repeated seconds (the later "
+      "line kept) or lines without a readable time\n";
+  const std::string dropped =
+      ": 2 samples dropped, their times outside the dataset's span 2022-01-26T00:00:02Z to "
+      "2022-01-26T00:00:05Z: earliest 2022-01-26T00:00:00Z, latest 2022-01-26T00:00:07Z\n";
   // clang-format off
   const row rows[] = {
       {"second 4 missing", missing4, 0, 9, 9,
@@ -182,13 +190,17 @@ TEST(TarvexRun, PlacesSamplesAtTheirGridPositions) {
     write_file(t.work() + name + ".csv", r.csv);
     const result res = support::tarvex(t);
     const int n = r.last - r.first + 1;
-    EXPECT_EQ(res.status, 0);
+    const bool lost = r.csv == disorder;  // samples outside the span: the file is incomplete
+    EXPECT_EQ(res.status, lost ? 1 : 0);
     EXPECT_EQ(res.out, converted(t, name, r.samples, n));
     std::string err = times(r.first, r.last);
+    const std::string csv = t.work() + name + ".csv";
     if (r.surplus) {
       err += "Error! The number of samples: " + std::to_string(r.samples) +
-             " > than EndTime-StartTime: " + std::to_string(n) + " (" + t.work() + name + ".csv)\n";
+             " > than EndTime-StartTime: " + std::to_string(n) + "\ntarvex: " + csv +
+             (lost ? dropped : repeated);
     }
+    if (lost) err += "Incomplete: " + csv + "\n";
     EXPECT_EQ(res.err, err);
     expect_channels(t, name, grid_of(n, r.placed));
   }
@@ -233,13 +245,19 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
   };
   const std::string path_in_work = "QX317_20220126_0000.csv";
   const row rows[] = {
-      {"empty file", "", 0, "No data line in QX-317 csv file ", false},
+      {"empty file", "", 0,
+       "tarvex: %p: no data line (a line of six or more comma-separated fields)\n", false},
       {"no data line", "a,b,c\n\n2022-01-26 00:00:00,0,1,2,3\n", 0,
-       "No data line in QX-317 csv file ", false},
+       "tarvex: %p: no data line (a line of six or more comma-separated fields)\n", false},
       {"no readable time", "time,s,X,Y,Z,T\nnever,0,1,2,3,4\n", 2,
-       "No readable time in QX-317 csv file ", false},
-      {"one data line", csv_line(5, 1), 1, "End time <= start time! (%p)\n", true},
-      {"last before first", csv_line(5, 1) + csv_line(3, 2), 2, "End time <= start time! (%p)\n",
+       "tarvex: %p: no data line with a readable time\n", false},
+      {"one data line", csv_line(5, 1), 1,
+       "End time <= start time!\ntarvex: %p: its last time 2022-01-26T00:00:05Z is not after "
+       "its first 2022-01-26T00:00:05Z\n",
+       true},
+      {"last before first", csv_line(5, 1) + csv_line(3, 2), 2,
+       "End time <= start time!\ntarvex: %p: its last time 2022-01-26T00:00:03Z is not after "
+       "its first 2022-01-26T00:00:05Z\n",
        true},
   };
   for (const row& r : rows) {
@@ -253,14 +271,11 @@ TEST(TarvexRun, FileWithoutTimeWindowEndsWithStatus1) {
         "\n30% ..........\nReading done!\nNumber of CSV samples: " + std::to_string(r.samples) +
         "\n";
     EXPECT_EQ(res.out, out);
-    if (r.timed) {
-      const int last = r.samples == 1 ? 5 : 3;
-      std::string tail = r.err_tail;
-      tail.replace(tail.find("%p"), 2, t.work() + path_in_work);
-      EXPECT_EQ(res.err, times(5, last) + tail);
-    } else {
-      EXPECT_EQ(res.err, r.err_tail + t.work() + path_in_work + "\n");
-    }
+    std::string tail = r.err_tail;
+    tail.replace(tail.find("%p"), 2, t.work() + path_in_work);
+    tail += "Stopped at " + t.work() + path_in_work + ": 0 CSV files converted before it\n";
+    const int last = r.samples == 1 ? 5 : 3;
+    EXPECT_EQ(res.err, (r.timed ? times(5, last) : std::string()) + tail);
     EXPECT_TRUE(names(t.out()).empty());
   }
 }
@@ -277,9 +292,9 @@ TEST(TarvexRun, GridBeyond32BitCountEndsWithStatus1) {
                        "Sampling: 1s\n");
   EXPECT_EQ(r.err,
             "--- Start time : 01.01.1950 00:00:00.000\n--- End time: 01.01.2022 "
-            "00:00:00.000\nTime span too long for one dataset (2272147200 s) in QX-317 "
-            "csv file " +
-                t.work() + name + ".csv\n");
+            "00:00:00.000\ntarvex: " +
+                t.work() + name + ".csv: time span too long for one dataset (2272147200 s)\n" +
+                "Stopped at " + t.work() + name + ".csv: 0 CSV files converted before it\n");
   EXPECT_TRUE(names(t.out()).empty());
 }
 
@@ -291,9 +306,12 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
   };
   const row rows[] = {
       {"cannot be opened", false,
-       "\n  Error opening QX-317 csv file %s: No such file or directory\n"},
+       "\n  Error opening QX-317 csv file \ntarvex: %s: cannot open it: No such file or "
+       "directory\n"},
       // A folder is no regular file: refused when opened, never read.
-      {"a folder", true, "\n  Error opening QX-317 csv file %s: not a regular file\n"},
+      {"a folder", true,
+       "\n  Error opening QX-317 csv file \ntarvex: %s: cannot read it as a CSV file: not a "
+       "regular file\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -310,7 +328,7 @@ TEST(TarvexRun, CsvThatCannotBeReadEndsWithStatus1) {
     std::string err = r.err;
     const std::size_t at = err.find("%s");
     if (at != std::string::npos) err.replace(at, 2, path);
-    EXPECT_EQ(res.err, err);
+    EXPECT_EQ(res.err, err + "Stopped at " + path + ": 0 CSV files converted before it\n");
     EXPECT_TRUE(names(t.out()).empty());
   }
 }
@@ -327,8 +345,9 @@ TEST(TarvexRun, FailedWriteLeavesNoPartOfTheDataset) {
     std::string err;  // standard error after the times; %p: the dataset path
   };
   const row rows[] = {
-      {"data file", 1000, 1000, false, "Data writing error: %p: File too large\n"},
-      {"header", 10, 500, true, "Error writing ddf header file %p.ddf: File too large\n"},
+      {"data file", 1000, 1000, false,
+       "Data writing error\ntarvex: %c: cannot write its dataset %p: File too large\n"},
+      {"header", 10, 500, true, "tarvex: %c: cannot write the header %p.ddf: File too large\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -344,7 +363,9 @@ TEST(TarvexRun, FailedWriteLeavesNoPartOfTheDataset) {
     if (!r.done) expected.erase(expected.find("Done!\n"));
     EXPECT_EQ(res.out, expected);
     std::string err = r.err;
+    err.replace(err.find("%c"), 2, t.work() + name + ".csv");
     err.replace(err.find("%p"), 2, t.out() + name);
+    err += "Stopped at " + t.work() + name + ".csv: 0 CSV files converted before it\n";
     EXPECT_EQ(res.err, times(0, r.seconds - 1) + err);
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -371,9 +392,11 @@ TEST(TarvexRun, FilesInTheWayOfADataset) {
   write_file(t.out() + name + ".1", "old");
   const result f = support::tarvex(t);
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err, times(0, 9) + "Error putting dataset " + t.out() + name +
+  const std::string csv = t.work() + name + ".csv";
+  const std::string stopped = "Stopped at " + csv + ": 0 CSV files converted before it\n";
+  EXPECT_EQ(f.err, times(0, 9) + "tarvex: " + csv + ": cannot put its dataset " + t.out() + name +
                        " in place: cannot remove " + t.out() + name +
-                       ".ddf: Directory not empty\n");
+                       ".ddf: Directory not empty\n" + stopped);
   EXPECT_EQ(read_file(t.out() + name + ".1"), "old");
   EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
                                                       name + ".4", name + ".ddf"}));
@@ -395,9 +418,12 @@ TEST(TarvexRun, DatasetThatCannotBePutInPlaceKeepsTheOld) {
   write_file(t.work() + name + ".csv", complete_csv() + csv_line(10, 7));
   const result f = support::tarvex(t);
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err, times(0, 10) + "Error putting dataset " + base +
+  const std::string csv = t.work() + name + ".csv";
+  const std::string stopped = "Stopped at " + csv + ": 0 CSV files converted before it\n";
+  EXPECT_EQ(f.err, times(0, 10) + "tarvex: " + csv + ": cannot put its dataset " + base +
                        " in place: cannot rename into place " + base +
-                       ".3: Is a directory; the dataset at " + base + " is left as it was\n");
+                       ".3: Is a directory; the dataset at " + base + " is left as it was\n" +
+                       stopped);
   EXPECT_EQ(support::dataset_files(t.out(), name), old);
   EXPECT_EQ(names(t.out()), (std::vector<std::string>{name + ".1", name + ".2", name + ".3",
                                                       name + ".4", name + ".ddf"}));
@@ -412,9 +438,9 @@ TEST(TarvexRun, DatasetThatCannotBePutInPlaceKeepsTheOld) {
   const result i = support::tarvex(t);
   support::run("chattr", {"-i", base + ".2"}, o);
   EXPECT_EQ(i.status, 1);
-  EXPECT_EQ(i.err, times(0, 10) + "Error putting dataset " + base +
+  EXPECT_EQ(i.err, times(0, 10) + "tarvex: " + csv + ": cannot put its dataset " + base +
                        " in place: cannot keep a link to " + base +
-                       ".2: Operation not permitted\n");
+                       ".2: Operation not permitted\n" + stopped);
   EXPECT_EQ(support::dataset_files(t.out(), name), made);
 }
 
@@ -439,8 +465,11 @@ TEST(TarvexRun, StreamsKeepTheOrderOfEvents) {
   EXPECT_EQ(r.out, "0% ..........\nReading: " + t.work() + name +
                        ".csv\n30% ..........\nReading done!\nNumber of CSV samples: 12\n" +
                        times(0, 9) + "Sampling: 1s\n" +
-                       "Error! The number of samples: 12 > than EndTime-StartTime: 10 (" +
-                       t.work() + name + ".csv)\n" +
+                       "Error! The number of samples: 12 > than EndTime-StartTime: 10\ntarvex: " +
+                       t.work() + name +
+                       ".csv: more samples than seconds from its first to its last time: "
+                       "repeated seconds (the later line kept) or lines without a readable "
+                       "time\n" +
                        "Number of DDF samples: 10\nOutput: " + t.out() + name + "\nDone!\n");
 }
 
@@ -541,8 +570,10 @@ TEST(TarvexExtract, MemberNotNamedFcsvEndsWithStatus1) {
     const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out), "");
-    EXPECT_EQ(res.err, "Error renaming CSV files: " + t.in() + name +
-                           ".zip holds no member f.csv: No such file or directory\n");
+    // The member is missing: no system error to report.
+    EXPECT_EQ(res.err, "Error renaming CSV files\ntarvex: " + t.in() + name +
+                           ".zip: holds no member f.csv\nStopped at " + t.in() + name +
+                           ".zip: 0 CSV files converted before it\n");
     // What the archive held instead goes with its private folder.
     EXPECT_EQ(names(t.work()), std::vector<std::string>{earlier});
     EXPECT_TRUE(names(t.out()).empty());
@@ -582,7 +613,9 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
     }
     const result res = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
     EXPECT_EQ(res.status, 1);
-    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() + ": ";
+    const std::string line = "unzip error: unzip " + t.in() + name + ".zip -d " + t.work() +
+                             "\ntarvex: " + t.in() + name +
+                             ".zip: cannot extract its f.csv: unzip ";
     EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_EQ(tool_lines(res.out).find("Unziped"), std::string::npos);
     EXPECT_FALSE(exists(t.work() + name + ".csv"));
@@ -644,7 +677,9 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   // The first run lists the archive's f.csv; its failure ends the extraction.
   const std::string first = "-l\n./-in/" + name + ".zip\nf.csv\n";
   EXPECT_EQ(args.substr(0, first.size()), first);
-  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/: exit status 1\n");
+  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/\ntarvex: -in/" + name +
+                       ".zip: cannot extract its f.csv: unzip exit status 1\nStopped at -in/" +
+                       name + ".zip: 0 CSV files converted before it\n");
 }
 
 }  // namespace

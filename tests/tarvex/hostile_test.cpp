@@ -275,9 +275,10 @@ TEST(TarvexHostile, OversizedFCsvIsRefusedBeforeExtraction) {
     const std::uint64_t listed = r.listed != 0 ? r.listed : size;
     const std::uint64_t limit = r.options.empty() ? 1u << 30 : size - 1;
     EXPECT_EQ(b.r.status, 1);
-    EXPECT_EQ(b.r.err, "Error extracting " + path + ": its f.csv is " + std::to_string(listed) +
-                           " bytes, more than the limit of " + std::to_string(limit) +
-                           " (--max-csv-size)\n");
+    EXPECT_EQ(b.r.err, "tarvex: " + path + ": not extracted: its f.csv is " +
+                           std::to_string(listed) + " bytes, more than the limit of " +
+                           std::to_string(limit) + " (--max-csv-size)\nStopped at " + path +
+                           ": 0 CSV files converted before it\n");
     EXPECT_TRUE(support::names(t.work()).empty());
   }
 }
@@ -314,18 +315,20 @@ TEST(TarvexHostile, EntriesThatAreNoRegularFileFailAtOnce) {
     std::string name;    // of the odd entry
     const char* target;  // a link to it; nullptr: a FIFO
     bool update;         // run with -u
-    std::string err;     // the message; %p: the odd entry's path
+    std::string err;     // the message; %p: the odd entry's path, %c: its CSV file's
   };
   const std::string bad = "QX317_20220125_0000";
-  const std::string opening = "\n  Error opening QX-317 csv file %p: not a regular file\n";
+  const std::string opening =
+      "\n  Error opening QX-317 csv file \ntarvex: %p: cannot read it as a CSV file: not a "
+      "regular file\n";
   const row rows[] = {
       {"FIFO as an archive", "in", bad + ".zip", nullptr, false,
-       "Error extracting %p: not a regular file\n"},
+       "tarvex: %p: not extracted: not a regular file\n"},
       {"FIFO as a CSV file", "work", bad + ".csv", nullptr, false, opening},
       {"link to /dev/zero as a CSV file", "work", bad + ".csv", "/dev/zero", false, opening},
       {"link to /dev/urandom as a CSV file", "work", bad + ".csv", "/dev/urandom", false, opening},
       {"FIFO as a header", "out", bad + ".ddf", nullptr, true,
-       "Error reading ddf header file %p: not a regular file\n"},
+       "tarvex: %c: cannot read the header %p of its dataset: not a regular file\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -350,6 +353,8 @@ TEST(TarvexHostile, EntriesThatAreNoRegularFileFailAtOnce) {
     EXPECT_EQ(b.r.status, 1);
     std::string err = r.err;
     err.replace(err.find("%p"), 2, path);
+    if (err.find("%c") != std::string::npos)
+      err.replace(err.find("%c"), 2, t.work() + bad + ".csv");
     EXPECT_NE(b.r.err.find(err), std::string::npos) << b.r.err;
     EXPECT_EQ(support::read_file(t.out() + day + ".1").size(), 10u * 4);  // the good one is done
   }
@@ -395,7 +400,9 @@ TEST(TarvexHostile, UpdateTakesAnArchiveWhoseTimeDiffersFromItsCsvFile) {
   EXPECT_EQ(support::mtime_ns(t.work() + day + ".csv"), earlier * 1000000000LL);
   // Run again: now the times agree and nothing is taken.
   const bounded_result again = run_bounded(t, {"-u", t.in(), t.work(), t.out()});
-  EXPECT_NE(again.r.out.find("Up to date: 1 archives, 1 CSV files"), std::string::npos)
+  EXPECT_NE(again.r.out.find(
+                "Up to date: 1 archives not extracted again, 1 CSV files not converted again"),
+            std::string::npos)
       << again.r.out;
 }
 
@@ -441,12 +448,11 @@ TEST(TarvexHostile, TimeSpanAboveTheLimitIsRefused) {
     }
     const auto utc = [](std::string stamp) { return stamp.replace(10, 1, "T") + "Z"; };
     EXPECT_EQ(b.r.status, 1);
-    EXPECT_NE(
-        b.r.err.find("Time span longer than " + r.limit + " days (--max-days) in QX-317 csv file " +
-                     path + ": from " + utc(r.first) + " to " + utc(r.last) +
-                     "; find the stray line with: grep -n -e '^" + r.first.substr(0, 10) +
-                     "' -e '^" + r.last.substr(0, 10) + "' " + path + "\n"),
-        std::string::npos)
+    EXPECT_NE(b.r.err.find("tarvex: " + path + ": time span longer than " + r.limit +
+                           " days (--max-days): from " + utc(r.first) + " to " + utc(r.last) +
+                           "; find the stray line with: grep -n -e '^" + r.first.substr(0, 10) +
+                           "' -e '^" + r.last.substr(0, 10) + "' " + path + "\n"),
+              std::string::npos)
         << b.r.err;
     EXPECT_TRUE(support::names(t.out()).empty());
   }

@@ -133,7 +133,7 @@ TEST(TarvexOperation, RunsStartedTogetherTakeTurnsAndLeaveCleanDatasets) {
       if (r.status == 0) {
         ++done;
       } else {
-        EXPECT_NE(r.err.find("is in use by another run"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("in use by another run"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");  // it stopped before it did anything
       }
     }
@@ -161,8 +161,8 @@ TEST(TarvexOperation, FolderInUseStopsTheRunBeforeItTouchesAnything) {
     close(fd);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("tarvex: ") + (lock_work ? "working" : "output") + " folder " +
-                         locked + " is in use by another run\n");
+    EXPECT_EQ(r.err, "tarvex: " + locked + (lock_work ? ": working" : ": output") +
+                         " folder in use by another run\n");
     EXPECT_TRUE(names(t.work()).empty());
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -226,7 +226,8 @@ TEST(TarvexOperation, KilledAtRandomMomentsThenRepaired) {
   use(0);
   const result r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const auto& [base, files] : reference[0]) EXPECT_EQ(dataset_files(t.out(), base), files) << base;
+  for (const auto& [base, files] : reference[0])
+    EXPECT_EQ(dataset_files(t.out(), base), files) << base;
   for (const std::string& folder : {t.work(), t.out()}) {
     for (const std::string& name : names(folder)) EXPECT_FALSE(is_private(name)) << name;
   }
@@ -318,7 +319,7 @@ TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
   auto before = mtimes(t.out());
   result r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Up to date: 3 archives, 3 CSV files\n");
+  EXPECT_EQ(r.out, "Up to date: 3 archives not extracted again, 3 CSV files not converted again\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(mtimes(t.out()), before);
 
@@ -326,9 +327,10 @@ TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
   support::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, seconds)}});
   r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(tool_lines(r.out), "Unziped CSV file -> " + t.work() + base_of(4) + ".csv\n" +
-                                   support::converted(t, base_of(4), seconds, seconds) +
-                                   "Up to date: 3 archives, 3 CSV files\n");
+  EXPECT_EQ(tool_lines(r.out),
+            "Unziped CSV file -> " + t.work() + base_of(4) + ".csv\n" +
+                support::converted(t, base_of(4), seconds, seconds) +
+                "Up to date: 3 archives not extracted again, 3 CSV files not converted again\n");
   for (int d = 1; d <= days; ++d)
     EXPECT_EQ(mtimes(t.out())[base_of(d) + ".ddf"], before[base_of(d) + ".ddf"]);
 
@@ -352,8 +354,9 @@ TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
   write_file(t.work() + "QX317_20220310_0000.csv", day_csv(10, seconds));
   r = support::tarvex(t, t.args({"-u"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(tool_lines(r.out), support::converted(t, "QX317_20220310_0000", seconds, seconds) +
-                                   "Up to date: 4 archives, 4 CSV files\n");
+  EXPECT_EQ(tool_lines(r.out),
+            support::converted(t, "QX317_20220310_0000", seconds, seconds) +
+                "Up to date: 4 archives not extracted again, 4 CSV files not converted again\n");
 }
 
 // --jobs gives the datasets and the messages of a sequential run, in its order.
@@ -391,17 +394,22 @@ TEST(TarvexOperation, QuietWritesOneSummaryLine) {
   days_dir t(3, 600);
   result r = support::tarvex(t, t.args({"-q"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Converted 3 of 3 CSV files: 3 of 3 archives extracted, 0 up to date\n");
+  EXPECT_EQ(
+      r.out,
+      "Converted 3 of 3 CSV files (0 up to date); extracted 3 of 3 archives (0 up to date)\n");
   EXPECT_EQ(r.err, "");
   support::make_zip(t, archive_of(4), {{"f.csv", day_csv(4, 600)}});
   r = support::tarvex(t, t.args({"-q", "-u"}));
-  EXPECT_EQ(r.out, "Converted 1 of 4 CSV files: 1 of 4 archives extracted, 3 up to date\n");
+  EXPECT_EQ(
+      r.out,
+      "Converted 1 of 4 CSV files (3 up to date); extracted 1 of 4 archives (3 up to date)\n");
   EXPECT_EQ(r.err, "");
   write_file(t.in() + archive_of(5), "not a zip archive");
   r = support::tarvex(t, t.args({"-q", "-u", "-k"}));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "Converted 0 of 4 CSV files: 0 of 5 archives extracted, 4 up to date, 1 failed\n");
+            "Converted 0 of 4 CSV files (4 up to date); extracted 0 of 5 archives (4 up to date); "
+            "1 failed\n");
   EXPECT_NE(r.err.find("unzip error: unzip " + t.in() + archive_of(5)), std::string::npos);
   EXPECT_EQ(last_line(r.err), "Failed: " + t.in() + archive_of(5));
 }
@@ -425,6 +433,12 @@ TEST(TarvexOperation, HelpVersionAndNoQuestions) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Usage: tarvex"), std::string::npos);
   }
+  // A mistyped option is named, and no folder is touched, though three are given.
+  const result typo = support::tarvex(t, t.args({"--quite"}));
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_EQ(typo.out, "");
+  EXPECT_EQ(last_line(typo.err), "tarvex: unknown option --quite");
+  EXPECT_TRUE(names(t.work()).empty());
   support::make_zip(t, archive_of(1), {{"f.csv", day_csv(1, 10)}, {"readme.txt", "new"}});
   write_file(t.work() + "readme.txt", "old");
   const result r = support::tarvex(t, t.args());

@@ -40,9 +40,14 @@ TEST(ParseCommandLine, OptionTable) {
       {{"i", "w", "o", "-j", "2"}, run, false, false, false, 2, iwo, ""},
       // Words that are no option are folders, dashes and all.
       {{"-in", "-work", "-out"}, run, false, false, false, 1, {"-in", "-work", "-out"}, ""},
-      {{"-uk", "--jobs2", "-"}, run, false, false, false, 1, {"-uk", "--jobs2", "-"}, ""},
-      // A flag has no '=' form, a short name none either: these are folders too.
-      {{"--quiet=x", "-j=2", "o"}, run, false, false, false, 1, {"--quiet=x", "-j=2", "o"}, ""},
+      {{"-uk", "-jobs2", "-"}, run, false, false, false, 1, {"-uk", "-jobs2", "-"}, ""},
+      // A short name has no '=' form: a folder too.
+      {{"-q=x", "-j=2", "o"}, run, false, false, false, 1, {"-q=x", "-j=2", "o"}, ""},
+      // A word that begins with "--" and is no option is a usage error, a
+      // flag with an '=' included.
+      {{"--jobs2", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      {{"i", "w", "o", "--quiet=x"}, bad, false, false, false, 1, {}, ""},
+      {{"i", "w", "o", "---"}, bad, false, false, false, 1, {}, ""},
       {{"--", "-u", "-j", "--help"}, run, false, false, false, 1, {"-u", "-j", "--help"}, ""},
       {{"-q", "--", "i", "w", "o"}, run, false, false, true, 1, iwo, ""},
       {{"-h"}, command_line::help, false, false, false, 1, {}, ""},
@@ -70,7 +75,14 @@ TEST(ParseCommandLine, OptionTable) {
       {{"i", "w", "o", "--config"}, bad, false, false, false, 1, {}, ""},
       {{"--config=", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
       {{"--config", "", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
-      {{"--configs", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},  // four folders
+      {{"--configs", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
+      // --check with a station file and no folders.
+      {{"--config", "s.toml", "--check"}, command_line::check, false, false, false, 1,
+       {"", "", ""}, "s.toml"},
+      {{"--check", "--config=s.toml"}, command_line::check, false, false, false, 1,
+       {"", "", ""}, "s.toml"},
+      {{"--check"}, bad, false, false, false, 1, {}, ""},
+      {{"--config", "s.toml", "--check", "i", "w", "o"}, bad, false, false, false, 1, {}, ""},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -80,7 +92,7 @@ TEST(ParseCommandLine, OptionTable) {
     const command_line c = parse_command_line(r.args);
     EXPECT_EQ(c.action, r.action);
     EXPECT_EQ(c.error.empty(), r.action != bad);
-    if (r.action != run) continue;
+    if (r.action != run && r.action != command_line::check) continue;
     EXPECT_EQ(c.opts.update, r.update);
     EXPECT_EQ(c.opts.keep_going, r.keep_going);
     EXPECT_EQ(c.opts.quiet, r.quiet);
@@ -113,6 +125,11 @@ TEST(ParseCommandLine, UsageErrorTexts) {
       {{"-j", "x", "--help"}, "-j needs a whole number of 0 or more, not 'x'"},  // first wins
       {{"i", "w"}, "three folders expected, 2 given"},
       {{"--", "-u", "i", "w", "o"}, "three folders expected, 4 given"},
+      // The unknown word as given, the first one; a value's '=' included.
+      {{"--quite", "i", "w", "o"}, "unknown option --quite"},
+      {{"i", "--update=yes", "w", "o", "--nope"}, "unknown option --update=yes"},
+      {{"--check"}, "--check needs --config FILE"},
+      {{"--config=s", "--check", "w"}, "--check takes no folders, 1 given"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.error);
@@ -122,8 +139,7 @@ TEST(ParseCommandLine, UsageErrorTexts) {
   }
 }
 
-// The usage, byte for byte as it was before the option table made its option
-// lines (the version aside).
+// The usage, byte for byte (the version aside).
 TEST(ParseCommandLine, UsageText) {
   std::string want = support::read_file(TARVEX_TEST_DIR "/golden/usage.txt");
   const std::string placeholder = "VERSION";
@@ -134,8 +150,9 @@ TEST(ParseCommandLine, UsageText) {
 // The usage names every option word.
 TEST(ParseCommandLine, UsageNamesEveryOption) {
   const std::string text = tarvex::usage();
-  for (const char* word : {"-u, --update", "-k, --keep-going", "-q, --quiet", "-j, --jobs N",
-                           "--config FILE", "-h, --help", "--version", "INPUT WORK OUTPUT"}) {
+  for (const char* word : {"-u, --update", "-k, --keep-going", "-q, --quiet", "-j, --jobs=N",
+                           "--max-csv-size=N", "--max-days=N", "--config=FILE", "--check",
+                           "-h, --help", "--version", "INPUT WORK OUTPUT", "--jobs N, -j N"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(text.find(word), std::string::npos);
   }

@@ -101,7 +101,8 @@ TEST(TarvexOutput, AFullStandardOutputChangesNothingElse) {
   EXPECT_EQ(fixed(r.err, t), fixed(sep.err, apart));
   for (const std::string& a : good) {
     const std::string base = a.substr(0, a.size() - 4);
-    EXPECT_EQ(support::dataset_files(t.out(), base), support::dataset_files(apart.out(), base)) << base;
+    EXPECT_EQ(support::dataset_files(t.out(), base), support::dataset_files(apart.out(), base))
+        << base;
   }
 }
 

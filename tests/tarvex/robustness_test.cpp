@@ -105,15 +105,19 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     const char* what;
     entry second;     // dangling link, folder or a CSV file too long for the size limit
     reach shown;      // standard output of the second file
-    const char* err;  // standard error of the second file after its times; %p: path
+    const char* err;  // standard error of the second file after its times; %p: its
+                      // path, %d: its dataset's
   };
   const row rows[] = {
       {"CSV is a dangling link", link, reading,
-       "\n  Error opening QX-317 csv file %p: No such file or directory\n"},
+       "\n  Error opening QX-317 csv file \ntarvex: %p: cannot open it: No such file or "
+       "directory\n"},
       {"CSV is a folder", folder, reading,
-       "\n  Error opening QX-317 csv file %p: not a regular file\n"},
+       "\n  Error opening QX-317 csv file \ntarvex: %p: cannot read it as a CSV file: not a "
+       "regular file\n"},
       // Its data files would pass the file size limit that the first one's stay below.
-      {"data file too large", long_file, no_done, "Data writing error: %p: File too large\n"},
+      {"data file too large", long_file, no_done,
+       "Data writing error\ntarvex: %p: cannot write its dataset %d: File too large\n"},
   };
   const std::string first_csv = ten_lines(10);
   std::string second_csv;
@@ -144,8 +148,11 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     if (r.shown == reading) second_out.erase(second_out.find("30% "));
     if (r.shown == no_done) second_out.erase(second_out.find("Done!\n"));
     EXPECT_EQ(res.out, out + second_out);
-    const std::string path = r.second == long_file ? second_base : t.work() + f.second;
-    EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 999)) + fill(r.err, path));
+    const std::string path = t.work() + f.second;
+    std::string err = fill(r.err, path);
+    if (r.second == long_file) err.replace(err.find("%d"), 2, second_base);
+    err += "Stopped at " + path + ": 1 CSV files converted before it\n";
+    EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 999)) + err);
 
     EXPECT_EQ(support::dataset_files(t.out(), base_of(f.first)), clean_run(f.first, first_csv));
     EXPECT_EQ(support::dataset_files(t.out(), base_of(f.second)),
@@ -165,12 +172,13 @@ TEST(TarvexFault, FolderArgumentsThatAreNoFolders) {
     const char* err;  // standard error; %p: the argument with its '/'
   };
   const row rows[] = {
-      {in, missing, "tarvex: input folder %p: No such file or directory\n"},
-      {work, missing, "tarvex: working folder %p: No such file or directory\n"},
-      {out, missing, "tarvex: output folder %p: No such file or directory\n"},
-      {in, regular_file, "tarvex: input folder %p: Not a directory\n"},
-      {work, regular_file, "tarvex: working folder %p: Not a directory\n"},
-      {out, regular_file, "tarvex: output folder %p: Not a directory\n"},
+      {in, missing, "tarvex: %p: cannot use it as the input folder: No such file or directory\n"},
+      {work, missing,
+       "tarvex: %p: cannot use it as the working folder: No such file or directory\n"},
+      {out, missing, "tarvex: %p: cannot use it as the output folder: No such file or directory\n"},
+      {in, regular_file, "tarvex: %p: cannot use it as the input folder: Not a directory\n"},
+      {work, regular_file, "tarvex: %p: cannot use it as the working folder: Not a directory\n"},
+      {out, regular_file, "tarvex: %p: cannot use it as the output folder: Not a directory\n"},
   };
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
@@ -225,8 +233,8 @@ TEST(TarvexFault, FoldersWithoutPermission) {
     chmod(args[r.which].c_str(), 0755);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "");
-    EXPECT_EQ(res.err,
-              std::string("tarvex: ") + r.role + " " + args[r.which] + ": Permission denied\n");
+    EXPECT_EQ(res.err, "tarvex: " + args[r.which] + ": cannot use it as the " + r.role +
+                           ": Permission denied\n");
     EXPECT_TRUE(names(t.work()).empty());
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -243,7 +251,8 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
   const row rows[] = {
       {"damaged archive", true, "unzip error: unzip %p -d "},
       {"archive without f.csv", false,
-       "Error renaming CSV files: %p holds no member f.csv: No such file or directory\n"},
+       "Error renaming CSV files\ntarvex: %p: holds no member f.csv\nStopped at %p: 0 CSV files "
+       "converted before it\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -269,7 +278,7 @@ TEST(TarvexFault, ExtractionFailureAfterAGoodArchive) {
     const result res = support::tarvex(t);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(tool_lines(res.out), "Unziped CSV file -> " + t.work() + good_base + ".csv\n");
-    const std::string err = fill(r.err, t.in() + bad);
+    const std::string err = fill(fill(r.err, t.in() + bad), t.in() + bad);
     EXPECT_NE(res.err.find(err), std::string::npos) << res.err;
     EXPECT_EQ(read_file(t.work() + good_base + ".csv"), good_csv);
     EXPECT_FALSE(exists(t.work() + bad.substr(0, bad.size() - 4) + ".csv"));
@@ -326,7 +335,7 @@ TEST(TarvexFault, ArchiveMembersCannotLeaveTheWorkingFolder) {
     // Only the member named f.csv is extracted: a name that leads elsewhere
     // is no f.csv.
     const std::string line =
-        "Error renaming CSV files: " + t.in() + name + ".zip holds no member f.csv";
+        "Error renaming CSV files\ntarvex: " + t.in() + name + ".zip: holds no member f.csv\n";
     EXPECT_NE(res.err.find(line), std::string::npos) << res.err;
     EXPECT_FALSE(exists(target)) << target;
     if (exists(target)) std::filesystem::remove(target);  // do not leave it behind
@@ -345,14 +354,14 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
     std::vector<support::member> members;
     std::string err;  // %a: the archive
   };
-  const std::string not_regular = "Error: f.csv from %a is not a regular file\n";
+  const std::string not_regular = "tarvex: f.csv (from %a): not extracted: not a regular file\n";
   const row rows[] = {
       {"link to a device", {{"f.csv", "/dev/zero", 0120777u}}, not_regular},
       {"link to another day's file", {{"f.csv", "../in/other.csv", 0120777u}}, not_regular},
       // Only the member f.csv is extracted, never one inside a folder of that name.
       {"folder",
        {{"f.csv/x", ten_lines(1)}},
-       "Error renaming CSV files: %a holds no member f.csv: No such file or directory\n"},
+       "Error renaming CSV files\ntarvex: %a: holds no member f.csv\n"},
   };
   const std::string name = "QX317_20220126_0000";
   for (const row& r : rows) {
@@ -365,7 +374,8 @@ TEST(TarvexFault, MemberThatIsNotARegularFileEndsWithStatus1) {
     EXPECT_EQ(res.out.find("Unziped"), std::string::npos);  // unzip's own lines only
     std::string err = r.err;
     err.replace(err.find("%a"), 2, t.in() + name + ".zip");
-    EXPECT_EQ(res.err, err);
+    EXPECT_EQ(res.err,
+              err + "Stopped at " + t.in() + name + ".zip: 0 CSV files converted before it\n");
     EXPECT_TRUE(names(t.work()).empty());  // nothing of it is left behind
     EXPECT_TRUE(names(t.out()).empty());
   }
@@ -538,6 +548,7 @@ TEST(TarvexHostile, HostileLinesArePlacedOrPassedOver) {
 
 // 31 February counts on into March; a first line without a date and a last
 // line with a short stamp leave the window to the first and last readable times.
+// 29 February 2023 is 1 March, before the window: dropped, and said so.
 TEST(TarvexHostile, DayBeyondTheMonthCountsOnIntoTheNextMonth) {
   run_dir t;
   const std::string csv =
@@ -548,10 +559,17 @@ TEST(TarvexHostile, DayBeyondTheMonthCountsOnIntoTheNextMonth) {
       "2023-02-31 00:00:03,0,3,3,3,3\n"
       "2023-03-03 00:0,0,9,9,9,9\n";
   const result res = convert_alone(t, csv);
-  EXPECT_EQ(res.status, 0);
+  EXPECT_EQ(res.status, 1);
   EXPECT_EQ(res.out, converted_file(t, day, 6, 5));
+  const std::string path = t.work() + day;
   EXPECT_EQ(res.err,
-            "--- Start time : 02.03.2023 23:59:59.000\n--- End time: 03.03.2023 00:00:03.000\n");
+            "--- Start time : 02.03.2023 23:59:59.000\n--- End time: 03.03.2023 00:00:03.000\n"
+            "tarvex: " +
+                path +
+                ": 1 sample dropped, its time outside the dataset's span 2023-03-02T23:59:59Z to "
+                "2023-03-03T00:00:03Z: earliest 2023-03-01T00:00:00Z, latest "
+                "2023-03-01T00:00:00Z\nIncomplete: " +
+                path + "\n");
   const std::string base = t.out() + base_of(day);
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k + 1);
@@ -571,9 +589,12 @@ TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
   std::string bytes;  // every byte value in turn: each line holds one comma
   for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i % 256);
   const row rows[] = {
-      {"only commas", ",,,,,,,,,,\n,,,,,\n,,,\n,", 2, "No readable time in QX-317 csv file %p\n"},
-      {"only NUL bytes", std::string(4096, '\0'), 0, "No data line in QX-317 csv file %p\n"},
-      {"every byte value", bytes, 0, "No data line in QX-317 csv file %p\n"},
+      {"only commas", ",,,,,,,,,,\n,,,,,\n,,,\n,", 2,
+       "tarvex: %p: no data line with a readable time\n"},
+      {"only NUL bytes", std::string(4096, '\0'), 0,
+       "tarvex: %p: no data line (a line of six or more comma-separated fields)\n"},
+      {"every byte value", bytes, 0,
+       "tarvex: %p: no data line (a line of six or more comma-separated fields)\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -583,7 +604,8 @@ TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
     EXPECT_EQ(res.out, "0% ..........\nReading: " + t.work() + day +
                            "\n30% ..........\nReading done!\nNumber of CSV samples: " +
                            std::to_string(r.samples) + "\n");
-    EXPECT_EQ(res.err, fill(r.err, t.work() + day));
+    EXPECT_EQ(res.err, fill(r.err, t.work() + day) + "Stopped at " + t.work() + day +
+                           ": 0 CSV files converted before it\n");
     EXPECT_TRUE(names(t.out()).empty());
   }
 }

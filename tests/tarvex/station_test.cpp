@@ -263,8 +263,8 @@ TEST(TarvexStation, SampleBeforeTheFirstPeriodFailsItsFile) {
   write_file(t.work() + day26 + ".csv", ramp_lines(0, 9, "2022-01-26"));
   write_file(t.work() + day27 + ".csv", ramp_lines(0, 9, "2022-01-27"));
   const std::string file = station_file(t, toml);
-  const std::string message = "QX-317 csv file " + t.work() + day26 +
-                              ".csv has a sample before the first calibration period (from "
+  const std::string message = "tarvex: " + t.work() + day26 +
+                              ".csv: a sample before the first calibration period (from "
                               "2022-01-26T00:00:01Z): 2022-01-26T00:00:00Z\n";
   result got = support::tarvex(t, folders(t, {"--config", file}));
   EXPECT_EQ(got.status, 1);
@@ -332,22 +332,31 @@ TEST(TarvexStation, UpdateRedoesTheDaysAChangedFileTouches) {
   const std::string recalibration =
       "[[calibration]]\nfrom = 2022-03-03T00:00:30Z\nX = 50.27\nY = 51.33\nZ = 56.61\n";
   const step steps[] = {
-      {"the same file again", first_period, {}, "Up to date: 5 archives, 5 CSV files\n"},
+      {"the same file again",
+       first_period,
+       {},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
       {"a period appended from inside day 3",
        first_period + recalibration,
        {3, 4, 5},
-       "Up to date: 5 archives, 2 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 2 CSV files not converted again\n"},
       {"the same file again",
        first_period + recalibration,
        {},
-       "Up to date: 5 archives, 5 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
       {"another site",
        "[station]\nname = \"Korvel\"\n" + first_period + recalibration,
        {1, 2, 3, 4, 5},
-       "Up to date: 5 archives, 0 CSV files\n"},
+       "Up to date: 5 archives not extracted again, 0 CSV files not converted again\n"},
       // Datasets made with a station file are not what a run without one writes.
-      {"no station file", "", {1, 2, 3, 4, 5}, "Up to date: 5 archives, 0 CSV files\n"},
-      {"no station file again", "", {}, "Up to date: 5 archives, 5 CSV files\n"},
+      {"no station file",
+       "",
+       {1, 2, 3, 4, 5},
+       "Up to date: 5 archives not extracted again, 0 CSV files not converted again\n"},
+      {"no station file again",
+       "",
+       {},
+       "Up to date: 5 archives not extracted again, 5 CSV files not converted again\n"},
   };
   for (const step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -84,6 +84,40 @@ TEST(Listing, TakesLongEnoughNamesWithExactEndings) {
             (std::set<std::string>{"QX317_20220126.csv", "QX317_20220126_E.CSV"}));
   EXPECT_TRUE(read_zip_dir(f.path + "absent/").empty());
   EXPECT_TRUE(read_csv_dir(f.path + "absent/").empty());
+  // What looks like an archive or a CSV file and is not taken: the ending in
+  // any case after a dot, or in mixed case in a name long enough.
+  std::vector<std::string> zip_passed, csv_passed;
+  read_zip_dir(f.path, &zip_passed);
+  read_csv_dir(f.path, &csv_passed);
+  EXPECT_EQ(
+      std::set<std::string>(zip_passed.begin(), zip_passed.end()),
+      (std::set<std::string>{"QX317_2022012.zip", "QX317_20220126.zip", "QX317_20220126_D.Zip"}));
+  EXPECT_EQ(
+      std::set<std::string>(csv_passed.begin(), csv_passed.end()),
+      (std::set<std::string>{"short.csv", "f.csv", "QX317_2022012.csv", "QX317_20220126_F.Csv"}));
+}
+
+// The one form of tarvex's own messages, with the parts that are empty left out.
+TEST(Said, LeavesOutTheEmptyParts) {
+  struct row {
+    about a;
+    const char* what;
+    const char* why;
+    const char* line;
+  };
+  const row rows[] = {
+      {{"w/X.csv", "i/X.zip"},
+       "cannot open it",
+       "No such file or directory",
+       "tarvex: w/X.csv (from i/X.zip): cannot open it: No such file or directory\n"},
+      {{"w/X.csv", ""}, "no data line", "", "tarvex: w/X.csv: no data line\n"},
+      {{"i/X.zip", ""}, "holds no member f.csv", "", "tarvex: i/X.zip: holds no member f.csv\n"},
+      {{"", ""}, "unknown option --quite", "", "tarvex: unknown option --quite\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(said(r.a, r.what, r.why), r.line);
+  }
 }
 
 TEST(Read, CutsTheTextAtEveryLineEnd) {
