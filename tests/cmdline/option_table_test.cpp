@@ -85,8 +85,8 @@ TEST(ReadWords, Grammar) {
 }
 
 // The option lines, worked out by hand: the names in a column of 18 after two
-// spaces, a value in its '=' form, the help after it; a name as wide as the
-// column or wider is followed by two spaces; the other form of a value last,
+// spaces, a value in its '=' form, the help after it; a name that leaves fewer than two
+// spaces of the column is followed by two spaces; the other form of a value last,
 // shown with the first listed option that takes one.
 TEST(OptionLines, Layout) {
   constexpr cmdline::option with_short[] = {
@@ -98,7 +98,7 @@ TEST(OptionLines, Layout) {
   };
   EXPECT_EQ(cmdline::option_lines(with_short),
             "  -q, --quiet       be quiet\n"
-            "      --config=FILE read FILE\n"
+            "      --config=FILE  read FILE\n"
             "                    and more\n"
             "                    and more\n"
             "  -j, --jobs=N      N at once\n"
@@ -114,7 +114,7 @@ TEST(OptionLines, Layout) {
   };
   EXPECT_EQ(cmdline::option_lines(long_only),
             "  --days            one line\n"
-            "  --seventeen-chars 17 wide\n"
+            "  --seventeen-chars  17 wide\n"
             "  --eighteen-chars-x  18 wide\n"
             "  --iaga-code=CODE  two\n"
             "                    lines\n"

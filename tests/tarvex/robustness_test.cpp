@@ -610,9 +610,11 @@ TEST(TarvexHostile, FilesOfCommasOrBinaryBytesEndWithStatus1) {
   }
 }
 
-// The last line of a text, without its line break.
-std::string last_line_of(const std::string& text) {
-  const std::vector<std::string> lines = support::lines_of(text);
+// The line that tells why a run failed: its last line but the one that says
+// where it stopped.
+std::string failure_line_of(const std::string& text) {
+  std::vector<std::string> lines = support::lines_of(text);
+  if (!lines.empty() && lines.back().rfind("Stopped at ", 0) == 0) lines.pop_back();
   return lines.empty() ? std::string() : lines.back();
 }
 
@@ -635,10 +637,10 @@ TEST(TarvexFault, OutOfMemoryEndsWithAMessageAndNothingWritten) {
     const result r = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
     if (r.status == 0) break;
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::string last = last_line_of(r.err);
+    const std::string last = failure_line_of(r.err);
     EXPECT_TRUE(last == "tarvex: cannot start a thread: Resource temporarily unavailable" ||
                 last == "tarvex: out of memory" ||
-                last == "Not enough memory to convert QX-317 csv file " + t.work() + file + ".csv")
+                last == "tarvex: " + t.work() + file + ".csv: not enough memory to convert it")
         << r.err;
     EXPECT_TRUE(names(t.out()).empty());
     EXPECT_EQ(names(t.work()), std::vector<std::string>{file + ".csv"});
@@ -653,8 +655,10 @@ TEST(TarvexFault, OutOfMemoryEndsWithAMessageAndNothingWritten) {
   o.address_space = limit + step;
   const result r = support::tarvex(large, {large.in(), large.work(), large.out()}, o);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(last_line_of(r.err),
-            "Not enough memory to convert QX-317 csv file " + large.work() + file + ".csv");
+  EXPECT_EQ(failure_line_of(r.err),
+            "tarvex: " + large.work() + file + ".csv: not enough memory to convert it");
+  EXPECT_EQ(support::lines_of(r.err).back(),
+            "Stopped at " + large.work() + file + ".csv: 0 CSV files converted before it");
   EXPECT_TRUE(names(large.out()).empty());
   EXPECT_EQ(names(large.work()), std::vector<std::string>{file + ".csv"});
 }
