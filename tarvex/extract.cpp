@@ -10,11 +10,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "tarvex/workspace.h"
+#include "tarvex/zip_directory.h"
 
 extern char** environ;
 
@@ -98,6 +100,35 @@ bool new_file_mode(const std::string& folder, mode_t& mode, int& error) {
   return known;
 }
 
+// The unzip that a search of PATH would start: the first regular file named
+// unzip that may be executed, in the folders of PATH in order (without PATH,
+// the system's default /bin:/usr/bin). Searched once per run, since each
+// search costs a failed system call per folder before it. "" when the search
+// meets a folder it cannot tell about (an empty entry, the current folder,
+// or an error other than "no such file"): unzip is then started by name.
+std::string unzip_on_path() {
+  const char* const path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string_view::npos) end = folders.size();
+    const std::string_view folder = folders.substr(start, end - start);
+    if (folder.empty() || folder[0] != '/') return std::string();
+    const std::string candidate = std::string(folder) + "/unzip";
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode) && faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0) {
+        return candidate;
+      }
+    } else if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+      return std::string();
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -139,8 +170,16 @@ bool run_unzip(std::vector<std::string> args, unzip_run& r) {
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   std::vector<char*> env = unzip_environment();
+  // The path found once; should starting it fail (it went away, it cannot
+  // be executed), the search by name tells why, as it always did.
+  static const std::string found = unzip_on_path();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "unzip", &actions, &attr, argv.data(), env.data());
+  int spawned = found.empty()
+                    ? -1
+                    : posix_spawn(&pid, found.c_str(), &actions, &attr, argv.data(), env.data());
+  if (spawned != 0) {
+    spawned = posix_spawnp(&pid, "unzip", &actions, &attr, argv.data(), env.data());
+  }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
@@ -199,15 +238,18 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
     msgs.err("unzip error: unzip ", x.archive, " -d ", work, ": ", why, '\n');
     return false;
   };
-  // Sizes first, from the archive's own listing: nothing is written for an
-  // archive that says its member is too large.
-  unzip_run listing;
-  if (!run_unzip({"-l", archive, member_name}, listing)) {
-    if (listing.status == unzip_no_match) return true;
-    return unzip_failed(listing, listing.why);
-  }
+  // Sizes first, from the archive's own directory: nothing is written for an
+  // archive that says its member is too large. A plain archive's directory
+  // is read here; any other is listed by unzip, which tells what is wrong.
   std::uint64_t size = 0;
-  if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
+  if (!zip_member_size(x.archive, member_name, size)) {
+    unzip_run listing;
+    if (!run_unzip({"-l", archive, member_name}, listing)) {
+      if (listing.status == unzip_no_match) return true;
+      return unzip_failed(listing, listing.why);
+    }
+    if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
+  }
   if (size > max_csv) {
     msgs.err("Error extracting ", x.archive, ": its ", member_name, " is ", size,
              " bytes, more than the limit of ", max_csv, " (--max-csv-size)\n");
