@@ -33,6 +33,7 @@ struct work_item {
   extraction x;            // of an archive
   ddf_place::staged made;  // of a CSV file, until it is put in place
   bool ok = false;         // done without failure
+  bool placed = false;     // made is in place (put there by its flush job)
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
   std::string refused;              // a CSV file's failure known before its conversion
@@ -124,7 +125,17 @@ work_item& driver::start_conversion(const std::string& name, bool first,
           return;
         }
         c.ok = convert(work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made);
-        if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
+        if (!c.ok) return;
+        // In a parallel run a dataset goes into place as soon as it is on
+        // disk, beside the work still running: left to the end, the puts in
+        // place of every dataset came one after another while both cores
+        // waited. Only its messages and its count wait for its turn. A
+        // sequential run puts each in place in its turn, so that after a
+        // failure it begins none that a run in order would not have begun.
+        c.flush_job = flushes.add([this, &c] {
+          c.made.flush();
+          if (parallel) c.placed = put_in_place(c.made, c.msgs);
+        });
       },
       first);
   conversions.push_back(std::move(item));
@@ -207,7 +218,7 @@ void driver::conversion_stage() {
       c->made.drop();  // a sequential run would not have begun it
       continue;
     }
-    if (c->ok) c->ok = put_in_place(c->made, c->msgs);
+    if (c->ok) c->ok = parallel ? c->placed : put_in_place(c->made, c->msgs);
     c->msgs.emit();
     if (c->ok) {
       ++converted;
