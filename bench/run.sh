@@ -71,6 +71,7 @@ zip1=zip10/qx317_20220101_0000.zip
 source "$root/bench/helpers.sh"
 source "$root/bench/series.sh"
 source "$root/bench/python.sh"
+source "$root/bench/jobs.sh"
 
 # check_out DIR N ROW: notes when tarvex did not write N headers into DIR
 check_out() {
@@ -228,6 +229,8 @@ echo "8/8 ddfinfo on series of day datasets (30 days made with gen_qx and tarvex
 series_table=$(series_rows)
 echo "   the Python reader on the same 30 days ..."
 python_table=$(python_rows)
+echo "   --jobs 2 on 30 day archives against the unzip loop ..."
+jobs_table=$(jobs_rows)
 
 : "${ir_tarvex:=0}" "${ir_unzip:=0}" "${rss1:=0}" "${rss7:=0}" "${calls:=0}"
 
@@ -270,6 +273,7 @@ echo
     "<= 1.3x  $(verdict row10 "$new_us <= 1.3 * $one_us")"
   printf '%s\n' "$series_table"
   printf '%s\n' "$python_table"
+  printf '%s\n' "$jobs_table"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \
