@@ -72,6 +72,7 @@ source "$root/bench/helpers.sh"
 source "$root/bench/series.sh"
 source "$root/bench/python.sh"
 source "$root/bench/imagcdf.sh"
+source "$root/bench/jobs.sh"
 
 # check_out DIR N ROW: notes when tarvex did not write N headers into DIR
 check_out() {
@@ -231,6 +232,8 @@ echo "   the Python reader on the same 30 days ..."
 python_table=$(python_rows)
 echo "   ImagCDF of the same days ..."
 imagcdf_table=$(imagcdf_rows)
+echo "   --jobs 2 on 30 day archives against the unzip loop ..."
+jobs_table=$(jobs_rows)
 
 : "${ir_tarvex:=0}" "${ir_unzip:=0}" "${rss1:=0}" "${rss7:=0}" "${calls:=0}"
 
@@ -274,6 +277,7 @@ echo
   printf '%s\n' "$series_table"
   printf '%s\n' "$python_table"
   printf '%s\n' "$imagcdf_table"
+  printf '%s\n' "$jobs_table"
 }
 echo
 echo "spread of the timed runs: row 1 tarvex $(spread "${full[@]}"), unzip loop" \

@@ -22,11 +22,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh clang libclang-rt-dev
 
-harnesses=(header datetime csv read)
+harnesses=(header datetime csv read zip)
 # Runs of the reproducible fuzzing, about a minute per harness on a loaded core
 # of the 2-core machine (a harness that writes and reads its input through
 # files runs fewer).
-declare -A runs=([header]=150000 [datetime]=8000000 [csv]=12000 [read]=300000)
+declare -A runs=([header]=150000 [datetime]=8000000 [csv]=12000 [read]=300000 [zip]=100000)
 # The longest input a harness makes while fuzzing: the header seed of a thousand
 # channels is replayed whole, but inputs that size would slow every run twentyfold.
 declare -A max_len=([header]=2048)

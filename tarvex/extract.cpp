@@ -9,12 +9,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "tarvex/child.h"
 #include "tarvex/workspace.h"
+#include "tarvex/zip_directory.h"
 
 extern char** environ;
 
@@ -98,6 +100,35 @@ bool new_file_mode(const std::string& folder, mode_t& mode, int& error) {
   return known;
 }
 
+// The unzip that a search of PATH would start: the first regular file named
+// unzip that may be executed, in the folders of PATH in order (without PATH,
+// the system's default /bin:/usr/bin). Searched once per run, since each
+// search costs a failed system call per folder before it. "" when the search
+// meets a folder it cannot tell about (an empty entry, the current folder,
+// or an error other than "no such file"): unzip is then started by name.
+std::string unzip_on_path() {
+  const char* const path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string_view::npos) end = folders.size();
+    const std::string_view folder = folders.substr(start, end - start);
+    if (folder.empty() || folder[0] != '/') return std::string();
+    const std::string candidate = std::string(folder) + "/unzip";
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode) && faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0) {
+        return candidate;
+      }
+    } else if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+      return std::string();
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -131,9 +162,17 @@ bool run_unzip(std::vector<std::string> args, unzip_run& r) {
   // password of an encrypted member is asked of /dev/tty, which then fails
   // at once instead of waiting unseen for someone at the terminal.
   std::vector<char*> env = unzip_environment();
+  // The path found once; should starting it fail (it went away, it cannot
+  // be executed), the search by name tells why, as it always did.
+  static const std::string found = unzip_on_path();
   pid_t pid = 0;
-  const int spawned =
-      start_child("unzip", argv.data(), env.data(), fileno(out.get()), fileno(err.get()), pid);
+  int spawned = found.empty() ? -1
+                              : start_child(found.c_str(), argv.data(), env.data(),
+                                            fileno(out.get()), fileno(err.get()), pid);
+  if (spawned != 0) {
+    spawned =
+        start_child("unzip", argv.data(), env.data(), fileno(out.get()), fileno(err.get()), pid);
+  }
   if (spawned != 0) {
     r.why = "cannot start it: " + reason(spawned);
     return false;
@@ -191,15 +230,18 @@ bool extract_member(const std::string& work, std::uint64_t max_csv, extraction& 
     msgs.tell({x.archive, ""}, "cannot extract its " + std::string(member_name), "unzip " + why);
     return false;
   };
-  // Sizes first, from the archive's own listing: nothing is written for an
-  // archive that says its member is too large.
-  unzip_run listing;
-  if (!run_unzip({"-l", archive, member_name}, listing)) {
-    if (listing.status == unzip_no_match) return true;
-    return unzip_failed(listing, listing.why);
-  }
+  // Sizes first, from the archive's own directory: nothing is written for an
+  // archive that says its member is too large. A plain archive's directory
+  // is read here; any other is listed by unzip, which tells what is wrong.
   std::uint64_t size = 0;
-  if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
+  if (!zip_member_size(x.archive, member_name, size)) {
+    unzip_run listing;
+    if (!run_unzip({"-l", archive, member_name}, listing)) {
+      if (listing.status == unzip_no_match) return true;
+      return unzip_failed(listing, listing.why);
+    }
+    if (!listed_total(listing.out, size)) return unzip_failed(listing, "no size in its listing");
+  }
   if (size > max_csv) {
     msgs.tell({x.archive, ""}, "not extracted: its " + std::string(member_name) + " is " +
                                    std::to_string(size) + " bytes, more than the limit of " +

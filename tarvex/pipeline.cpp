@@ -30,10 +30,12 @@ constexpr unsigned flushers = 4;
 struct work_item {
   std::string name;  // file name in its folder
   messages msgs;
-  extraction x;            // of an archive
-  ddf_place::staged made;  // of a CSV file, until it is put in place
-  conversion result;       // of a CSV file
-  bool ok = false;         // done without failure
+  extraction x;              // of an archive
+  ddf_place::staged made;    // of a CSV file, until it is put in place
+  conversion result;         // of a CSV file
+  bool ok = false;           // done without failure
+  bool place_early = false;  // its flush job puts made in place
+  bool placed = false;       // so put in place without failure
   job_queue::job_id job = 0;
   job_queue::job_id flush_job = 0;  // of made, when ok
   std::string refused;              // a CSV file's failure known before its conversion
@@ -71,6 +73,11 @@ class driver {
   // For --update: the CSV file's dataset is newer than it and records the
   // station texts and factors of this run.
   bool up_to_date(const std::string& csv) const;
+  // For a parallel run: the CSV names whose datasets may go into place as
+  // soon as they are on disk, those whose dataset no other CSV file makes.
+  void find_lone_datasets(const std::vector<std::string>& archive_names);
+  // Waits until every dataset of c's name put in place early is there.
+  void wait_for_namesakes(const work_item& c);
 
   const options& opts;
   const station::settings& station;
@@ -84,6 +91,7 @@ class driver {
   std::vector<std::unique_ptr<work_item>> conversions;  // in the order they were started
   std::unordered_map<std::string, work_item*> early;    // started before the listing, by name
   std::unordered_set<std::string> extracted;            // CSV names extracted in this run
+  std::unordered_set<std::string> lone;                 // see find_lone_datasets
   std::size_t archives = 0, archives_current = 0, csv_files = 0, csv_current = 0, converted = 0;
   job_queue flushes;  // datasets on their way to disk
   job_queue queue;    // last: it ends first, waiting for the running jobs
@@ -130,6 +138,7 @@ work_item& driver::start_conversion(const std::string& name, bool first,
   auto item = std::make_unique<work_item>(name, opts.quiet);
   work_item& c = *item;
   c.refused = refused;
+  c.place_early = lone.count(name) != 0;
   c.job = queue.add(
       [this, &c] {
         if (!c.refused.empty()) {
@@ -139,11 +148,45 @@ work_item& driver::start_conversion(const std::string& name, bool first,
         }
         c.ok = convert(in, work, out, c.name, sampling, opts.max_days, station, c.msgs, c.made,
                        c.result);
-        if (c.ok) c.flush_job = flushes.add([&c] { c.made.flush(); });
+        if (!c.ok) return;
+        // In a parallel run a dataset that no other CSV file makes goes into
+        // place as soon as it is on disk, beside the work still running:
+        // left to the end, the puts in place of every dataset came one after
+        // another while both cores waited. Only its messages and its count
+        // wait for its turn. A sequential run puts each in place in its turn,
+        // so that after a failure it begins none that a run in order would
+        // not have begun; two CSV files of one dataset ("X.csv", "X.CSV") go
+        // in their turns too, so that the same one wins.
+        c.flush_job = flushes.add([&c] {
+          c.made.flush();
+          if (c.place_early) c.placed = put_in_place(c.made, c.result.source, c.msgs);
+        });
       },
       first);
   conversions.push_back(std::move(item));
   return c;
+}
+
+void driver::find_lone_datasets(const std::vector<std::string>& archive_names) {
+  // The CSV files of the run: those in WORK now and those the archives make.
+  std::unordered_set<std::string> csv;
+  for (const std::string& name : read_csv_dir(work)) csv.insert(name);
+  for (const std::string& name : archive_names) csv.insert(csv_name(name));
+  std::unordered_map<std::string, int> makers;
+  for (const std::string& name : csv) ++makers[dataset_name(name)];
+  for (const std::string& name : csv) {
+    if (makers[dataset_name(name)] == 1) lone.insert(name);
+  }
+}
+
+void driver::wait_for_namesakes(const work_item& c) {
+  // Only a CSV file that appeared during the run has namesakes that went
+  // early: its dataset waits for theirs, so that the two never overlap.
+  const std::string dataset = dataset_name(c.name);
+  for (const auto& d : conversions) {
+    if (d.get() == &c || !d->place_early || dataset_name(d->name) != dataset) continue;
+    if (queue.wait(d->job) && d->ok) flushes.wait(d->flush_job);
+  }
 }
 
 void driver::extraction_stage() {
@@ -151,6 +194,7 @@ void driver::extraction_stage() {
   const std::vector<std::string> names = read_zip_dir(in, &passed_over);
   tell_passed_over("archives", in, passed_over);
   archives = names.size();
+  if (parallel) find_lone_datasets(names);
   // A CSV name that two archives make is converted only after both are
   // extracted, as in a sequential run, where the later one wins.
   std::unordered_map<std::string, int> makers;
@@ -226,7 +270,9 @@ void driver::conversion_stage() {
       c->made.drop();  // a sequential run would not have begun it
       continue;
     }
-    if (c->ok) c->ok = put_in_place(c->made, c->result.source, c->msgs);
+    if (c->ok && !c->place_early) wait_for_namesakes(*c);
+    if (c->ok)
+      c->ok = c->place_early ? c->placed : put_in_place(c->made, c->result.source, c->msgs);
     c->msgs.emit();
     if (c->ok) {
       ++converted;

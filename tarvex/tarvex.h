@@ -33,5 +33,6 @@
 #include "tarvex/update.h"
 #include "tarvex/value.h"
 #include "tarvex/workspace.h"
+#include "tarvex/zip_directory.h"
 
 #endif  // TARVEX_TARVEX_TARVEX_H

@@ -671,15 +671,31 @@ TEST(TarvexExtract, DashFolderReachesUnzipAsPath) {
   const std::string bin =
       fake_program(t, "unzip", "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\nexit 1\n");
   o.path_env = bin + ":/usr/bin:/bin";
-  const result f = support::tarvex(t, {"-in", "-work", "-out"}, o);
-  EXPECT_EQ(f.status, 1);
-  const std::string args = read_file(bin + "/args");
-  // The first run lists the archive's f.csv; its failure ends the extraction.
-  const std::string first = "-l\n./-in/" + name + ".zip\nf.csv\n";
-  EXPECT_EQ(args.substr(0, first.size()), first);
-  EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/\ntarvex: -in/" + name +
-                       ".zip: cannot extract its f.csv: unzip exit status 1\nStopped at -in/" +
-                       name + ".zip: 0 CSV files converted before it\n");
+  // A plain archive's size is read from its directory, so the first run
+  // extracts; one with bytes before it is listed first. Either failure ends
+  // the extraction with the same words.
+  const std::string archive = t.path + "/-in/" + name + ".zip";
+  const std::string plain = read_file(archive);
+  struct row {
+    const char* what;
+    std::string bytes;  // the archive
+    std::string first;  // the start of unzip's first argument list
+  };
+  const row rows[] = {
+      {"plain", plain, "./-in/" + name + ".zip\nf.csv\n-d\n./-work/.tarvex-"},
+      {"bytes before it", "JUNK" + plain, "-l\n./-in/" + name + ".zip\nf.csv\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    write_file(archive, c.bytes);
+    const result f = support::tarvex(t, {"-in", "-work", "-out"}, o);
+    EXPECT_EQ(f.status, 1);
+    const std::string args = read_file(bin + "/args");
+    EXPECT_EQ(args.substr(0, c.first.size()), c.first);
+    EXPECT_EQ(f.err, "unzip error: unzip -in/" + name + ".zip -d -work/\ntarvex: -in/" + name +
+                         ".zip: cannot extract its f.csv: unzip exit status 1\nStopped at -in/" +
+                         name + ".zip: 0 CSV files converted before it\n");
+  }
 }
 
 }  // namespace

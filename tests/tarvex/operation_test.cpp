@@ -362,16 +362,28 @@ TEST(TarvexOperation, UpdateTakesOnlyWhatIsMissingOrChanged) {
 // --jobs gives the datasets and the messages of a sequential run, in its order.
 TEST(TarvexOperation, JobsMatchASequentialRunByteForByte) {
   const int days = 6, seconds = 3000;
-  for (const bool failing : {false, true}) {
-    SCOPED_TRACE(failing ? "with a broken archive, -k" : "all good");
+  struct row {
+    const char* what;
+    bool failing;   // a broken archive, and -k
+    bool namesake;  // a CSV file by hand that makes the dataset of an archive's CSV file too
+  };
+  const row rows[] = {
+      {"all good", false, false},
+      {"with a broken archive, -k", true, false},
+      // The two go into place in the listing's order, whichever is ready first.
+      {"with X.CSV beside the X.csv of an archive", false, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool failing = r.failing;
     days_dir seq(days, seconds), par(days, seconds);
     std::vector<std::string> options;
-    if (failing) {
-      for (const run_dir* t :
-           {static_cast<const run_dir*>(&seq), static_cast<const run_dir*>(&par)})
-        write_file(t->in() + archive_of(3), "not a zip archive");
-      options.push_back("-k");
+    for (const run_dir* t :
+         {static_cast<const run_dir*>(&seq), static_cast<const run_dir*>(&par)}) {
+      if (failing) write_file(t->in() + archive_of(3), "not a zip archive");
+      if (r.namesake) write_file(t->work() + base_of(2) + ".CSV", day_csv(2, seconds / 2, 7));
     }
+    if (failing) options.push_back("-k");
     const result a = support::tarvex(seq, seq.args(options));
     options.insert(options.end(), {"-j", "3"});
     const result b = support::tarvex(par, par.args(options));
