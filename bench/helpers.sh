@@ -48,6 +48,13 @@ verdict() {
     echo "MISSED"
   fi
 }
+# compared_row ROW MEASURE OURS REFERENCE A B LIMIT: a row of the table ($fmt) whose
+# target is A <= LIMIT * B, the two figures given as OURS and REFERENCE
+compared_row() {
+  # shellcheck disable=SC2059
+  printf "$fmt" "$1" "$2" "$3" "$4" "$(ratio "$5" "$6")" \
+    "$(printf '<= %-6s' "$7x")$(verdict "row$1" "$5 <= $7 * $6")"
+}
 mb() { calc "sprintf(\"%.2f MB\", $1 / 1e6)"; }
 mir() { calc "sprintf(\"%.1f M Ir\", $1 / 1e6)"; }
 sec() { calc "sprintf(\"%.3f s\", $1 / 1e6)"; }

@@ -36,15 +36,10 @@ imagcdf_rows() {
   [ "$(stat -c %s month.cdf)" -gt $((30 * 5 * 86400 * 8)) ] || note "row15: month.cdf is too short"
   unset SOURCE_DATE_EPOCH
 
-  # shellcheck disable=SC2059
-  {
-    printf "$fmt" 15 "ddfinfo, day to ImagCDF" "ImagCDF $(sec "$cdf_us")" \
-      "IAGA-2002 $(sec "$iaga_us")" "$(ratio "$cdf_us" "$iaga_us")" \
-      "<= 0.5x  $(verdict row15 "$cdf_us <= 0.5 * $iaga_us")"
-    printf "$fmt" 15 "ddfinfo, 30-day ImagCDF" "peak $(mb "$rss30 * 1024")" \
-      "1-day $(mb "$rss1 * 1024")" "$(ratio "$rss30" "$rss1")" \
-      "<= 1.2x  $(verdict row15 "$rss30 <= 1.2 * $rss1")"
-  }
+  compared_row 15 "ddfinfo, day to ImagCDF" "ImagCDF $(sec "$cdf_us")" \
+    "IAGA-2002 $(sec "$iaga_us")" "$cdf_us" "$iaga_us" 0.5
+  compared_row 15 "ddfinfo, 30-day ImagCDF" "peak $(mb "$rss30 * 1024")" \
+    "1-day $(mb "$rss1 * 1024")" "$rss30" "$rss1" 1.2
 }
 
 # On its own: build, take the benchmark's helpers and print the row.

@@ -68,10 +68,10 @@ jobs_rows() {
   local w lw c lc
   w=$(median "${wall[@]}") lw=$(median "${loop_wall[@]}")
   c=$(median "${cpu[@]}") lc=$(median "${loop_cpu[@]}")
+  compared_row 16 "--jobs 2, 30 archives" "$(sec "$w")" "unzip loop $(sec "$lw")" \
+    "$w" "$lw" 0.80
   # shellcheck disable=SC2059
   {
-    printf "$fmt" 16 "--jobs 2, 30 archives" "$(sec "$w")" "unzip loop $(sec "$lw")" \
-      "$(ratio "$w" "$lw")" "<= 0.80x $(verdict row16 "$w <= 0.80 * $lw")"
     printf "$fmt" 16 "  CPU time of that" "$(sec "$c * 1000")" "unzip loop $(sec "$lc * 1000")" \
       "$(ratio "$c" "$lc")" "-"
   }

@@ -56,18 +56,12 @@ series_rows() {
   rss30=$(peak_rss_kb row12 "$ddfinfo" --svg picture.svg "${all[@]}")
   : "${rss1:=0}" "${rss30:=0}"
 
-  # shellcheck disable=SC2059
-  {
-    printf "$fmt" 11 "ddfinfo, week to minutes" "IAGA --minute $(sec "$minute_us")" \
-      "summary $(sec "$summary_us")" "$(ratio "$minute_us" "$summary_us")" \
-      "<= 1.5x  $(verdict row11 "$minute_us <= 1.5 * $summary_us")"
-    printf "$fmt" 12 "ddfinfo, 30-day --svg" "peak $(mb "$rss30 * 1024")" \
-      "1-day --svg $(mb "$rss1 * 1024")" "$(ratio "$rss30" "$rss1")" \
-      "<= 1.2x  $(verdict row12 "$rss30 <= 1.2 * $rss1")"
-    printf "$fmt" 14 "ddfinfo, week to hours" "adj. --hour $(sec "$hourly_us")" \
-      "summary $(sec "$summary_us")" "$(ratio "$hourly_us" "$summary_us")" \
-      "<= 1.5x  $(verdict row14 "$hourly_us <= 1.5 * $summary_us")"
-  }
+  compared_row 11 "ddfinfo, week to minutes" "IAGA --minute $(sec "$minute_us")" \
+    "summary $(sec "$summary_us")" "$minute_us" "$summary_us" 1.5
+  compared_row 12 "ddfinfo, 30-day --svg" "peak $(mb "$rss30 * 1024")" \
+    "1-day --svg $(mb "$rss1 * 1024")" "$rss30" "$rss1" 1.2
+  compared_row 14 "ddfinfo, week to hours" "adj. --hour $(sec "$hourly_us")" \
+    "summary $(sec "$summary_us")" "$hourly_us" "$summary_us" 1.5
 }
 
 # On its own: build, take the benchmark's helpers and print the three rows.
