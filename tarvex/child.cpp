@@ -1,6 +1,7 @@
 #include "tarvex/child.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,10 +15,12 @@ namespace {
 // Exit status of a child whose program could not be started.
 constexpr int not_started = 127;
 
-// Between fork and exec the child of a threaded process may only make system
-// calls: another thread may hold a lock of the C library.
+// The child runs on the parent's memory until exec (vfork): it may only make
+// system calls, and ends with exec or _exit. Copying the address space of a
+// run converting other files beside it (fork) cost every page they wrote
+// afterwards a fault of its own.
 [[noreturn]] void run_child(const char* program, char* const argv[], char* const env[], int out_fd,
-                            int err_fd, pid_t parent, int report_fd) {
+                            int err_fd, pid_t parent, int report_fd, const sigset_t* mask) {
   int e = 0;
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) e = errno;
   // The parent may have ended before the request above was made.
@@ -30,6 +33,8 @@ constexpr int not_started = 127;
       e = errno;
     if (in > STDERR_FILENO) ::close(in);
   }
+  // The signals blocked around the start are taken back before exec.
+  if (e == 0) e = pthread_sigmask(SIG_SETMASK, mask, nullptr);
   if (e == 0) {
     execvpe(program, argv, env);
     e = errno;
@@ -47,14 +52,20 @@ int start_child(const char* program, char* const argv[], char* const env[], int 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   const pid_t parent = getpid();
-  const pid_t child = fork();
+  // No handler of the parent's may run in the child while it shares the
+  // parent's memory.
+  sigset_t all, mask;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &mask);
+  const pid_t child = vfork();
+  if (child == 0) run_child(program, argv, env, out_fd, err_fd, parent, report[1], &mask);
+  const int started = child < 0 ? errno : 0;
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   if (child < 0) {
-    const int e = errno;
     ::close(report[0]);
     ::close(report[1]);
-    return e;
+    return started;
   }
-  if (child == 0) run_child(program, argv, env, out_fd, err_fd, parent, report[1]);
   ::close(report[1]);
   // Nothing to read once exec has closed the pipe: the program runs.
   int e = 0;

@@ -625,6 +625,27 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
   }
 }
 
+// unzip starts as a program of its own: no signal blocked (the run blocks
+// them only while starting it), standard input /dev/null, a session of its
+// own (no terminal to ask questions on).
+TEST(TarvexExtract, UnzipStartsWithNothingOfTheRunsState) {
+  run_dir t;
+  support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
+  const std::string bin = fake_program(
+      t, "unzip",
+      "d=$(dirname \"$0\")\n"
+      "grep '^SigBlk' /proc/$$/status > \"$d/state\"\n"
+      "readlink /proc/$$/fd/0 >> \"$d/state\"\n"
+      "s=$(cut -d')' -f2 /proc/$$/stat | cut -d' ' -f5)\n"
+      "[ \"$s\" = $$ ] && echo session >> \"$d/state\"\n"
+      "exit 1\n");
+  run_options o;
+  o.path_env = bin + ":/usr/bin:/bin";
+  const result r = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_file(bin + "/state"), "SigBlk:\t0000000000000000\n/dev/null\nsession\n");
+}
+
 // A stale f.csv is not taken for the content of the next archive, nor touched.
 TEST(TarvexExtract, StaleMemberIsReplacedByTheArchiveContent) {
   run_dir t;
