@@ -631,14 +631,18 @@ TEST(TarvexExtract, FailedExtractionRenamesNothing) {
 TEST(TarvexExtract, UnzipStartsWithNothingOfTheRunsState) {
   run_dir t;
   support::make_zip(t, name + ".zip", {{"f.csv", complete_csv()}});
-  const std::string bin = fake_program(
-      t, "unzip",
-      "d=$(dirname \"$0\")\n"
-      "grep '^SigBlk' /proc/$$/status > \"$d/state\"\n"
-      "readlink /proc/$$/fd/0 >> \"$d/state\"\n"
-      "s=$(cut -d')' -f2 /proc/$$/stat | cut -d' ' -f5)\n"
-      "[ \"$s\" = $$ ] && echo session >> \"$d/state\"\n"
-      "exit 1\n");
+  // Not a shell script: a shell clears the signal mask it starts with.
+  const std::string bin = t.path + "/bin";
+  std::filesystem::create_directories(bin);
+  write_file(bin + "/unzip",
+             "#!/usr/bin/python3\n"
+             "import os, sys\n"
+             "blocked = [l for l in open('/proc/self/status') if l.startswith('SigBlk')]\n"
+             "state = open(os.path.join(os.path.dirname(sys.argv[0]), 'state'), 'w')\n"
+             "state.write(blocked[0] + os.readlink('/proc/self/fd/0') + '\\n')\n"
+             "state.write('session\\n' if os.getsid(0) == os.getpid() else 'no session\\n')\n"
+             "sys.exit(1)\n");
+  chmod((bin + "/unzip").c_str(), 0755);
   run_options o;
   o.path_env = bin + ":/usr/bin:/bin";
   const result r = support::tarvex(t, {t.in(), t.work(), t.out()}, o);
