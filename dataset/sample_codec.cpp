@@ -194,13 +194,21 @@ int chan::read(int count, double* values, int p) {
     // A stream that failed (a seek, say) reads nothing and counts 0.
     stream.read(reinterpret_cast<char*>(block), want * width);
     const int got = static_cast<int>(stream.gcount()) / width;
-    for (int i = 0; i < got; ++i) {
-      const std::uint32_t u = getle(block + i * width, width);
-      if (u == m) continue;  // stays undef
-      const double v = code == ddf_code::f4 ? static_cast<double>(fromBits(u)) * ss + base
-                                            : (static_cast<double>(u) - rb) * ss + base;
-      if (UNDEF::isValid(v)) out[i] = v;
-    }
+    // An "f4" sample has 4 bytes: with the width and the code known at the
+    // call the byte loop unrolls, as in writing.
+    const auto decode = [&](int w, bool f4) __attribute__((always_inline)) {
+      for (int i = 0; i < got; ++i) {
+        const std::uint32_t u = getle(block + i * w, w);
+        if (u == m) continue;  // stays undef
+        const double v = f4 ? static_cast<double>(fromBits(u)) * ss + base
+                            : (static_cast<double>(u) - rb) * ss + base;
+        if (UNDEF::isValid(v)) out[i] = v;
+      }
+    };
+    if (code == ddf_code::f4)
+      decode(4, true);
+    else
+      decode(width, false);
     if (got < want) {
       // The end of the file, unless a call failed (the seek, or a read).
       status = stream.eof() && stream.error() == 0 ? ddf_status::data_file_short
