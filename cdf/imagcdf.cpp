@@ -129,7 +129,19 @@ status imagcdf_writer::finish() {
   for (long long i = 0; i < records;) {
     const std::size_t m = static_cast<std::size_t>(std::min<long long>(block_size, records - i));
     // Every stamp lies between the first and the last, which open() checked.
-    for (std::size_t j = 0; j < m; ++j, ++i) DT::tt2000(stamp(first, sampling, i), block[j]);
+    // A block without a leap second inside has evenly spaced stamps: its
+    // first and last are counted, the others follow; one with a leap second
+    // is counted stamp by stamp.
+    long long last = 0;
+    DT::tt2000(stamp(first, sampling, i), block[0]);
+    DT::tt2000(stamp(first, sampling, i + static_cast<long long>(m) - 1), last);
+    const long long step = static_cast<long long>(sampling) * DT::tt2000_per_microsecond;
+    if (last - block[0] == step * static_cast<long long>(m - 1)) {
+      for (std::size_t j = 1; j < m; ++j) block[j] = block[j - 1] + step;
+    } else {
+      for (std::size_t j = 1; j < m; ++j) DT::tt2000(stamp(first, sampling, i + j), block[j]);
+    }
+    i += static_cast<long long>(m);
     if (const status s = w.append(columns, block, m); s != status::ok) return s;
   }
   return w.finish();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "cdf/bytes.h"
 #include "cdf/layout.h"
@@ -89,12 +90,21 @@ status writer::put(std::size_t v, data_type type, const T* values, std::size_t n
   if (v >= columns.size() || columns[v].type != type ||
       static_cast<unsigned long long>(columns[v].left) < n)
     return fail(status::bad_append);
+  static_assert(sizeof(T) == 8, "CDF_DOUBLE and CDF_TIME_TT2000 values have 8 bytes");
   column& c = columns[v];
   const std::size_t size = static_cast<std::size_t>(element_size(type));
-  for (std::size_t k = 0; k < n; ++k) {
+  // The buffer holds whole values; it takes as many as fit, then is written.
+  for (std::size_t k = 0; k < n;) {
     if (c.used == c.buffer.size() && !flush(c)) return now;
-    detail::put_le(c.buffer.data() + c.used, values[k]);
-    c.used += size;
+    const std::size_t fit = std::min(n - k, (c.buffer.size() - c.used) / size);
+    unsigned char* to = c.buffer.data() + c.used;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(to, values + k, fit * size);  // the host's bytes are the file's
+#else
+    for (std::size_t j = 0; j < fit; ++j) detail::put_le(to + j * size, values[k + j]);
+#endif
+    c.used += fit * size;
+    k += fit;
   }
   c.left -= static_cast<long long>(n);
   return status::ok;

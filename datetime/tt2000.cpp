@@ -8,9 +8,9 @@ namespace DT {
 
 namespace {
 
-constexpr long long nsUs = 1000;               // nanoseconds in a microsecond
+constexpr long long nsUs = tt2000_per_microsecond;
 constexpr long long ttMinusTai = 32184000000;  // TT - TAI in nanoseconds, fixed by definition
-constexpr long long nsSec = second * nsUs;      // nanoseconds in a second
+constexpr long long nsSec = second * nsUs;     // nanoseconds in a second
 
 // TAI-UTC from the first day of a month on, as the IERS announced it: whole
 // seconds since 1972-01-01 (10 s then), one more at every leap second.

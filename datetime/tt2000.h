@@ -13,6 +13,9 @@ namespace DT {
 // that a reader knows which table made them.
 const int leap_seconds_last_updated = 20170101;
 
+// TT2000 counts nanoseconds: so many to a microsecond of a DT::time.
+const long long tt2000_per_microsecond = 1000;
+
 // The TT2000 count of a UTC point. UTC has had whole leap seconds since
 // 1972-01-01; before that it ran at a rate of its own, which no table of leap
 // seconds describes, so earlier points are refused. Points after the last
