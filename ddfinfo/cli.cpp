@@ -117,7 +117,7 @@ int exports(const options& o, const baseline_use& b) {
     if (!publication_date(epoch, published)) {
       std::fprintf(stderr,
                    "ddfinfo: SOURCE_DATE_EPOCH must be a whole number of seconds since "
-                   "1970-01-01 00:00:00 UTC, not \"%s\"\n",
+                   "1970-01-01 00:00:00 UTC, from 1972 on, not \"%s\"\n",
                    epoch);
       return cmdline::status_usage;
     }

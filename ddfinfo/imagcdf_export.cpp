@@ -83,7 +83,8 @@ bool publication_date(const char* epoch, DT::date& at) {
   }
   if (seconds < 0 || seconds > (DT::last_count - origin) / DT::second) return false;
   at = DT::date(origin + seconds * DT::second);
-  return true;
+  long long tt2000 = 0;  // TT2000 times begin in 1972
+  return DT::tt2000(at, tt2000);
 }
 
 bool seekable_target(const std::string& path) {

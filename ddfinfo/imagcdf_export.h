@@ -33,8 +33,8 @@ imagcdf_station imagcdf_station_of(const station::settings& s);
 
 // The PublicationDate: `epoch` seconds after 1970-01-01 00:00:00 UTC, the
 // text of SOURCE_DATE_EPOCH (decimal digits alone), or the time of the call
-// when `epoch` is null. False for any other text, or a count past the dates
-// of DT::date.
+// when `epoch` is null. False for any other text, a time before 1972 (where
+// TT2000 times begin), or a count past the dates of DT::date.
 bool publication_date(const char* epoch, DT::date& at);
 
 // True when path can take an ImagCDF file, which is written in place: a

@@ -440,12 +440,16 @@ TEST(ImagcdfExport, TargetsThatCannotSeekAndBadEpochsAreUsageErrors) {
     const char* err;     // after "ddfinfo: "; TARGET stands for the target
   };
   const char* const bad_epoch =
-      "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01 00:00:00 UTC, not ";
+      "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01 00:00:00 UTC, from "
+      "1972 on, not ";
   const row rows[] = {
       {"standard output", "-", epoch, "--imagcdf needs a file that can seek, not -"},
       {"a pipe", "fifo", epoch, "--imagcdf needs a file that can seek, not TARGET"},
       {"epoch not a number", "out.cdf", "soon", "\"soon\""},
       {"negative epoch", "out.cdf", "-1", "\"-1\""},
+      // TT2000 times begin with whole leap seconds in 1972: 1970 was refused
+      // only once the file was being written, naming no cause.
+      {"epoch before 1972", "out.cdf", "0", "\"0\""},
       {"empty epoch", "out.cdf", "", "\"\""},
       {"epoch with a sign", "out.cdf", "+1700000000", "\"+1700000000\""},
       {"epoch past the dates", "out.cdf", "99999999999999999", "\"99999999999999999\""},
