@@ -6,11 +6,11 @@
 
 #include "cmdline/help.h"
 #include "cmdline/option_table.h"
+#include "cmdline/version.h"
 
 namespace tarvex {
 namespace {
 
-constexpr const char* release_date = "2022-01-26";
 constexpr std::size_t folder_count = 3;
 constexpr std::string_view long_prefix = "--";  // of every long option
 
@@ -160,7 +160,7 @@ std::string usage() {
   return version_line() +
          "Extracts every ZIP archive of the input folder and converts each CSV file.\n"
          "Last modification: " +
-         release_date +
+         cmdline::release_date +
          "\n\n"
          "Usage: tarvex /home/mag/zip/ /home/mag/csv/ /home/mag/ddf/\n"
          "  /home/mag/zip/ - input folder\n"

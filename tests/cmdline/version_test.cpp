@@ -1,5 +1,5 @@
-// The project's version, given once to CMake, reaches both programs' --version
-// and both manual pages.
+// The project's version and release date, given once to CMake, reach both
+// programs' --version, tarvex's usage and both manual pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,12 @@ TEST(Version, ProgramsAndManualPagesAgree) {
   support::run_dir t;
   support::run_options o;
   o.capture_dir = t.path;
+  const std::string usage = support::run(TARVEX_BIN, {"--help"}, o).out;
+  const std::string dated = "Last modification: ";
+  const std::size_t at = usage.find(dated);
+  ASSERT_NE(at, std::string::npos) << usage;
+  const std::string date =
+      usage.substr(at + dated.size(), usage.find('\n', at) - at - dated.size());
   for (const row& r : rows) {
     SCOPED_TRACE(r.program);
     const support::result got = support::run(r.program, {"--version"}, o);
@@ -32,6 +38,7 @@ TEST(Version, ProgramsAndManualPagesAgree) {
     const std::string page = support::read_file(r.page);
     const std::string title = page.substr(0, page.find('\n'));  // .TH NAME 1 DATE SOURCE MANUAL
     EXPECT_NE(title.find(" \"tarvex " + version + "\" "), std::string::npos) << title;
+    EXPECT_NE(title.find(" \"" + date + "\" "), std::string::npos) << title;
   }
 }
 
