@@ -51,25 +51,33 @@ std::string said(const about& a, std::string_view what, std::string_view why) {
   return line;
 }
 
+namespace {
+
+// "1 archive", "2 archives": n and the noun in its number.
+std::string counted(std::size_t n, std::string_view noun) {
+  return std::to_string(n) + ' ' + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
 std::string up_to_date_line(const tally& t) {
-  return "Up to date: " + std::to_string(t.archives_current) + " archives not extracted again, " +
-         std::to_string(t.csv_current) + " CSV files not converted again\n";
+  return "Up to date: " + counted(t.archives_current, "archive") + " not extracted again, " +
+         counted(t.csv_current, "CSV file") + " not converted again\n";
 }
 
 std::string summary_line(const tally& t) {
   std::string line = "Converted " + std::to_string(t.converted) + " of " +
-                     std::to_string(t.csv_files) + " CSV files (" + std::to_string(t.csv_current) +
+                     counted(t.csv_files, "CSV file") + " (" + std::to_string(t.csv_current) +
                      " up to date); extracted " + std::to_string(t.extracted) + " of " +
-                     std::to_string(t.archives) + " archives (" +
-                     std::to_string(t.archives_current) + " up to date)";
+                     counted(t.archives, "archive") + " (" + std::to_string(t.archives_current) +
+                     " up to date)";
   if (t.failed > 0) line += "; " + std::to_string(t.failed) + " failed";
   if (t.incomplete > 0) line += "; " + std::to_string(t.incomplete) + " incomplete";
   return line + '\n';
 }
 
 std::string stopped_line(const std::string& file, std::size_t converted) {
-  return "Stopped at " + file + ": " + std::to_string(converted) +
-         " CSV files converted before it\n";
+  return "Stopped at " + file + ": " + counted(converted, "CSV file") + " converted before it\n";
 }
 
 std::string passed_over_line(std::string_view what, const std::string& folder,

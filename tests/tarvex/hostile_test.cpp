@@ -401,7 +401,7 @@ TEST(TarvexHostile, UpdateTakesAnArchiveWhoseTimeDiffersFromItsCsvFile) {
   // Run again: now the times agree and nothing is taken.
   const bounded_result again = run_bounded(t, {"-u", t.in(), t.work(), t.out()});
   EXPECT_NE(again.r.out.find(
-                "Up to date: 1 archives not extracted again, 1 CSV files not converted again"),
+                "Up to date: 1 archive not extracted again, 1 CSV file not converted again"),
             std::string::npos)
       << again.r.out;
 }

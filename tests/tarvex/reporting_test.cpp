@@ -200,7 +200,7 @@ TEST(TarvexReporting, UpdateWithTheWorkingFolderEmptied) {
   r = support::tarvex(t, {"-u", t.in(), t.work(), t.out()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(names(t.work()), std::vector<std::string>{other + ".csv"});
-  EXPECT_NE(r.out.find("Up to date: 1 archives not extracted again"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Up to date: 1 archive not extracted again"), std::string::npos) << r.out;
 
   // Other station texts: the datasets must be made again, so both archives are.
   const std::string toml = t.path + "/station.toml";

@@ -151,7 +151,7 @@ TEST(TarvexFault, FailureInSecondFileLeavesFirstDatasetComplete) {
     const std::string path = t.work() + f.second;
     std::string err = fill(r.err, path);
     if (r.second == long_file) err.replace(err.find("%d"), 2, second_base);
-    err += "Stopped at " + path + ": 1 CSV files converted before it\n";
+    err += "Stopped at " + path + ": 1 CSV file converted before it\n";
     EXPECT_EQ(res.err, times(0, 9) + (r.shown == reading ? "" : times(0, 999)) + err);
 
     EXPECT_EQ(support::dataset_files(t.out(), base_of(f.first)), clean_run(f.first, first_csv));
