@@ -166,6 +166,6 @@ def test_a_station_scheduled_twice_at_once(stations, tmp_path):
         for name, status in joblog_status(tmp_path / f"joblog{i}").items():
             # A run that met the other line's run on its folders left them to it.
             assert status == 0 or f"{name}/station.toml\ttarvex: " in err and \
-                "is in use by another run" in err, err
+                "in use by another run" in err, err
     for name in STATIONS:
         assert same_datasets(stations / name, tmp_path).returncode == 0
