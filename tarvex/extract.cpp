@@ -150,29 +150,25 @@ bool run_unzip(std::vector<std::string> args, unzip_run& r) {
   argv.push_back(program);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // Standard input is /dev/null, so that a question of unzip's (replace?
-  // continue?) ends it instead of waiting for an answer.
   const file_ptr out(std::tmpfile());
   const file_ptr err(std::tmpfile());
   if (!out || !err) {
     r.why = "no room for its output: " + reason(errno);
     return false;
   }
-  // A session of its own leaves unzip without a controlling terminal: the
-  // password of an encrypted member is asked of /dev/tty, which then fails
-  // at once instead of waiting unseen for someone at the terminal.
+  // Its input is /dev/null and it runs in a session of its own (see
+  // start_child): a question of unzip's, or the password of an encrypted
+  // member, ends it at once instead of waiting unseen for an answer.
   std::vector<char*> env = unzip_environment();
-  // The path found once; should starting it fail (it went away, it cannot
-  // be executed), the search by name tells why, as it always did.
+  const int out_fd = fileno(out.get()), err_fd = fileno(err.get());
+  // The path found once per run; should starting it fail (it went away, it
+  // cannot be executed), the search by name tells why, as it always did.
   static const std::string found = unzip_on_path();
   pid_t pid = 0;
-  int spawned = found.empty() ? -1
-                              : start_child(found.c_str(), argv.data(), env.data(),
-                                            fileno(out.get()), fileno(err.get()), pid);
-  if (spawned != 0) {
-    spawned =
-        start_child("unzip", argv.data(), env.data(), fileno(out.get()), fileno(err.get()), pid);
-  }
+  int spawned = ENOENT;
+  if (!found.empty())
+    spawned = start_child(found.c_str(), argv.data(), env.data(), out_fd, err_fd, pid);
+  if (spawned != 0) spawned = start_child("unzip", argv.data(), env.data(), out_fd, err_fd, pid);
   if (spawned != 0) {
     r.why = "cannot start it: " + reason(spawned);
     return false;
