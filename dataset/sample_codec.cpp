@@ -170,18 +170,25 @@ int chan::check() {
 int chan::read(int count, double* values, int p) {
   if (count <= 0) return status;
   const double undef = UNDEF::undef();
-  std::fill(values, values + count, undef);
-  if (status > 0) return status;
   // The requested indices that lie in the stored stretch, in 64 bits.
   const std::int64_t lo = std::max<std::int64_t>(p, offset);
   const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(p) + count,
                                                  static_cast<std::int64_t>(offset) + length);
-  if (lo >= hi) return status;
-  if (!binary_code() || !open_to_read()) return status;
+  if (status > 0 || lo >= hi || !binary_code() || !open_to_read()) {
+    std::fill(values, values + count, undef);
+    return status;
+  }
+  // Outside the stored stretch the values are undefined; inside, each value
+  // is written once, as it is decoded.
+  std::fill(values, values + (lo - p), undef);
+  std::fill(values + (hi - p), values + count, undef);
   const int width = lSize[code];
-  // seekg also hands samples still buffered for writing to the file first.
-  stream.seekg(static_cast<std::streamoff>((lo - offset) * width));
-  filepos = -1;  // the next write seeks again
+  // A read that goes on where the last one ended keeps what the stream has
+  // buffered. Samples still buffered for writing go to the file first
+  // either way, on the seek or on the first read.
+  const std::int64_t target = (lo - offset) * width;
+  if (filepos != target) stream.seekg(static_cast<std::streamoff>(target));
+  filepos = -1;  // known again when every read below succeeds
   const double ss = scale * sensitivity;
   const double rb = rBase[code];
   const std::uint32_t m = marker(code);
@@ -199,10 +206,9 @@ int chan::read(int count, double* values, int p) {
     const auto decode = [&](int w, bool f4) __attribute__((always_inline)) {
       for (int i = 0; i < got; ++i) {
         const std::uint32_t u = getle(block + i * w, w);
-        if (u == m) continue;  // stays undef
         const double v = f4 ? static_cast<double>(fromBits(u)) * ss + base
                             : (static_cast<double>(u) - rb) * ss + base;
-        if (UNDEF::isValid(v)) out[i] = v;
+        out[i] = u != m && UNDEF::isValid(v) ? v : undef;
       }
     };
     if (code == ddf_code::f4)
@@ -214,11 +220,13 @@ int chan::read(int count, double* values, int p) {
       status = stream.eof() && stream.error() == 0 ? ddf_status::data_file_short
                                                    : ddf_status::data_file_read_failed;
       stream.clear();
-      break;
+      std::fill(out + got, out + left, undef);
+      return status;
     }
     out += want;
     left -= want;
   }
+  filepos = (hi - offset) * width;
   return status;
 }
 

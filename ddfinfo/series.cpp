@@ -286,16 +286,21 @@ series_reader::series_reader(const series& ser)
       channels(static_cast<int>(ser.channels.size())),
       open(ser.sources.size()),
       given_up(ser.sources.size(), false) {
+  // The chunk buffers stay small: a run is short, and every page of them
+  // costs a fault the first time it is touched. About 256 KiB of values per
+  // chunk, whatever the number of channels; with the minute filter, that
+  // many source samples for four channels.
   if (s.filter_minutes) {
-    per = 1024;  // minutes per chunk
+    per = 128;  // minutes per chunk
     raw_per = seconds_per_minute * (per - 1) + filter_width;
-    raw.resize(static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(raw_per));
+    raw.reset(new double[static_cast<std::size_t>(std::max(1, channels)) *
+                         static_cast<std::size_t>(raw_per)]);
   } else {
-    // About 2 MB of values per chunk, whatever the number of channels.
-    per = std::max(1024, (1 << 18) / std::max(1, channels));
+    per = std::max(1024, (1 << 15) / std::max(1, channels));
     raw_per = per;
   }
-  out.resize(static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(per));
+  out.reset(new double[static_cast<std::size_t>(std::max(1, channels)) *
+                       static_cast<std::size_t>(per)]);
   if (s.adjust) baseline = std::make_unique<station::baseline_cursor>(s.adjust->points);
   if (s.mean_length > 0 && s.minutes) {
     minute_reader = std::make_unique<series_reader>(*s.minutes);
@@ -363,10 +368,12 @@ void series_reader::add_baseline(double* buf, int stride, long long from, int co
 }
 
 void series_reader::read_sources(long long from, int count) {
-  double* buf = s.filter_minutes ? raw.data() : out.data();
+  double* buf = s.filter_minutes ? raw.get() : out.get();
   const double undef = UNDEF::undef();
-  for (int k = 0; k < channels; ++k)
-    std::fill_n(buf + static_cast<std::size_t>(k) * raw_per, count, undef);
+  // Index i of channel k's values of the range.
+  const auto value = [&](int k, long long i) {
+    return buf + static_cast<std::size_t>(k) * raw_per + static_cast<std::size_t>(i);
+  };
   bool touched = false;  // a dataset has given values to this range
   for (std::size_t j = 0; j < s.sources.size(); ++j) {
     const source& src = s.sources[j];
@@ -387,8 +394,12 @@ void series_reader::read_sources(long long from, int count) {
     const int p = static_cast<int>(lo - src.offset);  // index in the dataset
     for (int k = 0; k < channels; ++k) {
       chan& c = *open[j]->chans[static_cast<std::size_t>(k)];
-      double* dest = buf + static_cast<std::size_t>(k) * raw_per + (lo - from);
+      double* dest = value(k, lo - from);
       if (!touched) {
+        // The first dataset to reach the range writes every value of its
+        // stretch, defined or not; the rest of the range is undefined so far.
+        std::fill(value(k, 0), dest, undef);
+        std::fill(value(k, hi - from), value(k, count), undef);
         c.read(m, dest, p);
       } else {
         // A later dataset wins where it is defined.
@@ -409,13 +420,15 @@ void series_reader::read_sources(long long from, int count) {
     // with it; one that reaches on stays open for the next range.
     if (src.offset + src.length <= from + count) open[j].reset();
   }
+  if (!touched)
+    for (int k = 0; k < channels; ++k) std::fill(value(k, 0), value(k, count), undef);
   if (baseline) add_baseline(buf, raw_per, from, count);
 }
 
 void series_reader::filter(int count) {
   for (int k = 0; k < channels; ++k) {
-    const double* r = raw.data() + static_cast<std::size_t>(k) * raw_per;
-    double* o = out.data() + static_cast<std::size_t>(k) * per;
+    const double* r = raw.get() + static_cast<std::size_t>(k) * raw_per;
+    double* o = out.get() + static_cast<std::size_t>(k) * per;
     for (int j = 0; j < count; ++j) o[j] = filtered_minute(r + seconds_per_minute * j);
   }
 }

@@ -179,7 +179,7 @@ class series_reader {
   int count() const { return n; }         // values per channel in the chunk
   // The chunk's values of channel k: physical values, or UNDEF::undef()
   // where undefined.
-  const double* values(int k) const { return out.data() + static_cast<std::size_t>(k) * per; }
+  const double* values(int k) const { return out.get() + static_cast<std::size_t>(k) * per; }
   // The data files that could not be read so far.
   const std::vector<read_fault>& faults() const { return fault_list; }
 
@@ -196,8 +196,9 @@ class series_reader {
   int channels;
   int per;      // values per channel and chunk
   int raw_per;  // source samples per channel held in raw
-  std::vector<double> out;
-  std::vector<double> raw;                  // minute filter: the source samples of a chunk
+  // Not cleared when made: every chunk writes each value it hands out.
+  std::unique_ptr<double[]> out;
+  std::unique_ptr<double[]> raw;            // minute filter: the source samples of a chunk
   std::vector<double> scratch;              // one channel's samples of one source
   std::vector<std::unique_ptr<iddf>> open;  // per source: open while it reaches past a chunk
   std::vector<bool> given_up;               // per source: its header cannot be read again

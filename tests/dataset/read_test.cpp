@@ -233,4 +233,52 @@ TEST(ChannelRead, ReadingChangesNoFile) {
   EXPECT_EQ(read_file(d / "x.2"), std::string("\x09\x80\x01\x80\x02\x80\x09\x80\x0a\x80", 10));
 }
 
+// Reads that go on where the last one ended, writes, rewrites and reads
+// elsewhere, mixed at random on one update stream, against a plain array of
+// what the file holds. Spans pass the stream's buffer size now and then.
+TEST(ChannelRead, ReadsAndWritesMixedAgreeWithAnArray) {
+  std::mt19937 rng(11);
+  temp_dir d;
+  chan c(d / "x", 1, ddf_code::u2, 0, ddf_mode::create);
+  std::vector<double> file;  // the values the data file holds
+  const auto value = [&] { return static_cast<double>(static_cast<int>(rng() % 60000) - 30000); };
+  const auto span = [&] { return 1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 50000 : 700)); };
+  int next_read = 0;  // where the last read ended
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned what = rng() % 10;
+    if (what < 2 || file.empty()) {  // append
+      std::vector<double> v(static_cast<std::size_t>(span()));
+      for (double& x : v) x = rng() % 20 == 0 ? undefv : value();
+      ASSERT_EQ(c.write(static_cast<int>(v.size()), v.data()), ddf_status::ready);
+      file.insert(file.end(), v.begin(), v.end());
+    } else if (what < 4) {  // rewrite inside, or past the end leaving a gap
+      const int p = static_cast<int>(rng() % (file.size() + 100));
+      std::vector<double> v(static_cast<std::size_t>(span()));
+      for (double& x : v) x = value();
+      ASSERT_EQ(c.rewrite(static_cast<int>(v.size()), v.data(), p), ddf_status::ready);
+      if (file.size() < p + v.size()) file.resize(p + v.size(), undefv);
+      std::copy(v.begin(), v.end(), file.begin() + p);
+    } else {  // read: mostly on from the last read, sometimes anywhere
+      const int p = what < 8 ? next_read : static_cast<int>(rng() % file.size());
+      const int n = span();
+      std::vector<double> got(static_cast<std::size_t>(n));
+      ASSERT_EQ(c.read(n, got.data(), p), ddf_status::ready);
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(p + i);
+        ASSERT_EQ(got[static_cast<std::size_t>(i)], at < file.size() ? file[at] : undefv) << i;
+      }
+      next_read = std::min(p + n, static_cast<int>(file.size()) - 1);
+    }
+  }
+  ASSERT_EQ(c.flush(), ddf_status::ready);
+  const std::string bytes = read_file(d / "x.1");
+  ASSERT_EQ(bytes.size(), 2 * file.size());
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const unsigned u = static_cast<unsigned char>(bytes[2 * i]) |
+                       static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+    ASSERT_EQ(u == 0xffff ? undefv : static_cast<double>(u) - 32767, file[i]) << i;
+  }
+}
+
 }  // namespace

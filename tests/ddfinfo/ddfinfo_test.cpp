@@ -94,11 +94,18 @@ TEST(Ddfinfo, SummarizeAgreesWithAPlainWalk) {
     }
     s.channels.push_back({std::string(1, static_cast<char>('A' + k)), "nT", 3, 1, 0, v});
   }
-  // Runs that end exactly at a chunk's end and start exactly at the next one.
-  for (int i = 65530; i < 65536; ++i) s.channels[0].values[static_cast<std::size_t>(i)] = U;
-  for (int i = 65536; i < 65540; ++i) s.channels[1].values[static_cast<std::size_t>(i)] = U;
-  s.channels[2].values.back() = U;
   support::run_dir t;
+  fixture::write(t.out() + "long", s);
+  // Runs that end exactly at a chunk's end and start exactly at the next one:
+  // the first chunk's length, as the reader makes it, says where that is.
+  const ddfinfo::series probe = fixture::series_of(t.out() + "long");
+  ddfinfo::series_reader reader(probe);
+  ASSERT_TRUE(reader.next());
+  const int end = reader.count();
+  ASSERT_LT(end + 4, n);
+  for (int i = end - 6; i < end; ++i) s.channels[0].values[static_cast<std::size_t>(i)] = U;
+  for (int i = end; i < end + 4; ++i) s.channels[1].values[static_cast<std::size_t>(i)] = U;
+  s.channels[2].values.back() = U;
   fixture::write(t.out() + "long", s);
   std::vector<ddfinfo::read_fault> faults;
   const std::vector<ddfinfo::channel_summary> got =
