@@ -89,9 +89,9 @@ constexpr cmdline::option table[] = {
     {code::adjusted, nullptr, "--adjusted", nullptr,
      "add the station file's baseline to every X, Y and Z value"},
     {code::data_type, nullptr, "--data-type", "TYPE",
-     "the IAGA-2002 Data Type of adjusted values: provisional (the\n"
-     "default), quasi-definitive or definitive; variation without\n"
-     "--adjusted"},
+     "the data type of adjusted values: provisional (the default),\n"
+     "quasi-definitive or definitive; variation without --adjusted;\n"
+     "IAGA-2002's Data Type, ImagCDF's PublicationLevel 1 to 4"},
     {code::days, nullptr, "--days", nullptr,
      "one line per UT day: per channel the defined share and the gaps"},
     {code::csv, nullptr, "--csv", "FILE",
