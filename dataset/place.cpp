@@ -105,7 +105,6 @@ bool dataset_file_name(const std::string& name, const std::string& file) {
 bool holds_only_dataset(const std::string& path, const std::string& file, bool old) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return false;
-  bool only = true;
   std::vector<std::string> entries;
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
@@ -116,14 +115,12 @@ bool holds_only_dataset(const std::string& path, const std::string& file, bool o
     struct stat st;
     const std::string entry = path + '/' + name;
     if (lstat(entry.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode)) {
-      only = only && dataset_file_name(name, file);
-    } else {
-      only = only && old && S_ISDIR(st.st_mode) && name + '/' == old_folder &&
-             holds_only_dataset(entry, file, false);
-    }
+    const bool dataset_file = S_ISREG(st.st_mode) && dataset_file_name(name, file);
+    const bool old_files = old && S_ISDIR(st.st_mode) && name + '/' == old_folder &&
+                           holds_only_dataset(entry, file, false);
+    if (!dataset_file && !old_files) return false;
   }
-  return only;
+  return true;
 }
 
 }  // namespace

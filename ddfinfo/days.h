@@ -15,9 +15,9 @@ namespace ddfinfo {
 // whole day and the number of gaps (runs of undefined samples; a run across
 // midnight counts on both days). The day's grid points before the series'
 // start or after its end are undefined: a series from 00:10 or to 23:30
-// leaves its first or last day short of 100 % with a gap at that end. Returns "" or why the series
-// has no days (its start is undefined; nothing written then). The data files that could not be read
-// go to faults.
+// leaves its first or last day short of 100 % with a gap at that end.
+// Returns "" or why the series has no days (its start is undefined; nothing
+// written then). The data files that could not be read go to faults.
 std::string write_days(std::FILE* out, const series& s, std::vector<read_fault>& faults);
 
 }  // namespace ddfinfo

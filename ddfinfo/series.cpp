@@ -58,12 +58,16 @@ std::string line_starting(const std::string& text, std::string_view start) {
   return found ? std::string(*found) : std::string();
 }
 
-// ": " and the system's words for the error behind a dataset's status, or ""
-// where no system call failed. A header that is no regular file is refused by
-// a check of the opened file, whose error number says nothing more.
+// ": " and the system's words for an error number; "" for 0.
+std::string reason_part(int error) {
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+// The reason_part of the error behind a dataset's status, "" where no system
+// call failed. A header that is no regular file is refused by a check of the
+// opened file, whose error number says nothing more.
 std::string system_reason(const iddf& d) {
-  if (d.Error() == 0 || d.Status() == ddf_status::header_not_regular) return "";
-  return std::string(": ") + std::strerror(d.Error());
+  return d.Status() == ddf_status::header_not_regular ? "" : reason_part(d.Error());
 }
 
 // The first dataset's part of the series.
@@ -128,8 +132,7 @@ std::string misfit(const series& s, const iddf& d) {
 std::string fault_text(const read_fault& f) {
   if (f.channel == 0) return f.path + ": " + ddf_status_text(f.status);
   return "channel " + std::to_string(f.channel) + " (" + f.name +
-         "): " + chan_status_text(f.status) + ": " + f.path +
-         (f.error != 0 ? std::string(": ") + std::strerror(f.error) : std::string());
+         "): " + chan_status_text(f.status) + ": " + f.path + reason_part(f.error);
 }
 
 std::string join(const std::vector<std::string>& names, series& out) {
@@ -169,10 +172,11 @@ std::vector<read_fault> check_files(const series& s) {
     if (!d.open(src.basename)) continue;  // the reading tells it, as for a file not opened
     for (const auto& c : d.chans) {
       const int status = c->check();
-      if (status == ddf_status::data_file_open_failed)
-        faults.push_back({src.name, c->channel, c->name, status, c->path, c->Error()});
-      if (status == ddf_status::data_file_short || status == ddf_status::data_file_not_regular)
-        faults.push_back({src.name, c->channel, c->name, status, c->path});
+      const bool not_opened = status == ddf_status::data_file_open_failed;
+      if (not_opened || status == ddf_status::data_file_short ||
+          status == ddf_status::data_file_not_regular)
+        faults.push_back(
+            {src.name, c->channel, c->name, status, c->path, not_opened ? c->Error() : 0});
     }
   }
   return faults;
@@ -299,8 +303,8 @@ series_reader::series_reader(const series& ser)
     per = std::max(1024, (1 << 15) / std::max(1, channels));
     raw_per = per;
   }
-  out.reset(new double[static_cast<std::size_t>(std::max(1, channels)) *
-                       static_cast<std::size_t>(per)]);
+  out.reset(
+      new double[static_cast<std::size_t>(std::max(1, channels)) * static_cast<std::size_t>(per)]);
   if (s.adjust) baseline = std::make_unique<station::baseline_cursor>(s.adjust->points);
   if (s.mean_length > 0 && s.minutes) {
     minute_reader = std::make_unique<series_reader>(*s.minutes);

@@ -1,5 +1,7 @@
 #include "tarvex/check.h"
 
+#include "tarvex/messages.h"
+
 namespace tarvex {
 namespace {
 
@@ -7,11 +9,10 @@ namespace {
 // for one).
 template <class T, class When>
 std::string history(const std::vector<T>& items, const char* what, const char* word, When when) {
-  std::string text = std::to_string(items.size()) + ' ' + what;
-  if (items.size() != 1) text += 's';
-  if (items.size() == 1)
+  std::string text = counted(items.size(), what);
+  if (items.size() == 1) {
     text += std::string(", ") + word + ' ' + station::utc_text(when(items.front()));
-  if (items.size() > 1) {
+  } else if (items.size() > 1) {
     text += ", from " + station::utc_text(when(items.front())) + " to " +
             station::utc_text(when(items.back()));
   }

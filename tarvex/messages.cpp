@@ -51,14 +51,9 @@ std::string said(const about& a, std::string_view what, std::string_view why) {
   return line;
 }
 
-namespace {
-
-// "1 archive", "2 archives": n and the noun in its number.
 std::string counted(std::size_t n, std::string_view noun) {
   return std::to_string(n) + ' ' + std::string(noun) + (n == 1 ? "" : "s");
 }
-
-}  // namespace
 
 std::string up_to_date_line(const tally& t) {
   return "Up to date: " + counted(t.archives_current, "archive") + " not extracted again, " +

@@ -25,6 +25,9 @@ struct about {
 // design's fixed texts are written as they stand, and this line after them.
 std::string said(const about& a, std::string_view what, std::string_view why = {});
 
+// "1 archive", "2 archives": n and the noun in its number.
+std::string counted(std::size_t n, std::string_view noun);
+
 // The counts of a run, for its end-of-run lines.
 struct tally {
   std::size_t archives = 0;          // qualifying archives in the input folder

@@ -92,7 +92,7 @@ class driver {
   std::unordered_map<std::string, work_item*> early;    // started before the listing, by name
   std::unordered_set<std::string> extracted;            // CSV names extracted in this run
   std::unordered_set<std::string> lone;                 // see find_lone_datasets
-  std::size_t archives = 0, archives_current = 0, csv_files = 0, csv_current = 0, converted = 0;
+  tally counts;       // extracted, failed and incomplete are counted at the end
   job_queue flushes;  // datasets on their way to disk
   job_queue queue;    // last: it ends first, waiting for the running jobs
 };
@@ -193,7 +193,7 @@ void driver::extraction_stage() {
   std::vector<std::string> passed_over;
   const std::vector<std::string> names = read_zip_dir(in, &passed_over);
   tell_passed_over("archives", in, passed_over);
-  archives = names.size();
+  counts.archives = names.size();
   if (parallel) find_lone_datasets(names);
   // A CSV name that two archives make is converted only after both are
   // extracted, as in a sequential run, where the later one wins.
@@ -204,7 +204,7 @@ void driver::extraction_stage() {
     const std::string csv = csv_name(name);
     if (opts.update &&
         !archive_outdated(in + name, work + csv, out + dataset_name(csv) + iddf::ext, station)) {
-      ++archives_current;
+      ++counts.archives_current;
       continue;
     }
     auto item = std::make_unique<work_item>(name, opts.quiet);
@@ -238,7 +238,7 @@ void driver::conversion_stage() {
     std::vector<std::string> passed_over;
     const std::vector<std::string> names = read_csv_dir(work, &passed_over);
     tell_passed_over("CSV files", work, passed_over);
-    csv_files = names.size();
+    counts.csv_files = names.size();
     for (const std::string& name : names) {
       const auto found = early.find(name);
       if (found != early.end()) {
@@ -249,7 +249,7 @@ void driver::conversion_stage() {
         if (!refused.empty()) {
           order.push_back(&start_conversion(name, false, refused));
         } else if (up_to_date(name)) {
-          ++csv_current;
+          ++counts.csv_current;
         } else {
           order.push_back(&start_conversion(name, false));
         }
@@ -275,14 +275,14 @@ void driver::conversion_stage() {
       c->ok = c->place_early ? c->placed : put_in_place(c->made, c->result.source, c->msgs);
     c->msgs.emit();
     if (c->ok) {
-      ++converted;
+      ++counts.converted;
       if (c->result.dropped > 0) incomplete.push_back(work + c->name);
     } else {
       failed(work + c->name);
     }
   }
   // The renames reach the disk in their order; this makes the last ones lasting.
-  if (converted > 0) {
+  if (counts.converted > 0) {
     if (int e = 0; !ddf_place::flush_folder(out, e)) {
       messages m;
       m.tell({out, ""}, "cannot flush the output folder", reason(e));
@@ -297,25 +297,19 @@ int driver::go() {
   remove_leftovers(out);
   extraction_stage();
   conversion_stage();
-  tally t;
-  t.archives = archives;
-  t.archives_current = archives_current;
-  t.extracted = extracted.size();
-  t.csv_files = csv_files;
-  t.csv_current = csv_current;
-  t.converted = converted;
-  t.failed = failures.size();
-  t.incomplete = incomplete.size();
+  counts.extracted = extracted.size();
+  counts.failed = failures.size();
+  counts.incomplete = incomplete.size();
   messages end;
-  if (opts.update && !opts.quiet && (archives_current > 0 || csv_current > 0)) {
-    end.out(up_to_date_line(t));
+  if (opts.update && !opts.quiet && (counts.archives_current > 0 || counts.csv_current > 0)) {
+    end.out(up_to_date_line(counts));
   }
   if (opts.quiet) {
     messages line;  // not quiet: the one line a quiet run writes to standard output
-    line.out(summary_line(t));
+    line.out(summary_line(counts));
     line.emit();
   }
-  if (!stopped_at.empty()) end.err(stopped_line(stopped_at, converted));
+  if (!stopped_at.empty()) end.err(stopped_line(stopped_at, counts.converted));
   if (opts.keep_going && !failures.empty()) end.err(list_line("Failed", failures));
   if (!incomplete.empty()) end.err(list_line("Incomplete", incomplete));
   end.emit();

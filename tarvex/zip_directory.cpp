@@ -30,14 +30,12 @@ constexpr std::uint64_t block_head = 4;                // an extra block's id an
 constexpr std::uint16_t max16 = 0xFFFF;
 constexpr std::uint32_t max32 = 0xFFFFFFFF;
 
-// Little-endian fields of a byte range; every read is checked against its end.
+// Little-endian fields of a byte range; the callers check that each field
+// lies within it before it is read.
 class reader {
  public:
   explicit reader(std::string_view bytes) : b(bytes) {}
-  bool fits(std::uint64_t at, std::uint64_t n) const {
-    return at <= b.size() && n <= b.size() - at;
-  }
-  // The field of n bytes (1..8) at at; the caller checked that it fits.
+  // The field of n bytes (1..8) at at.
   std::uint64_t field(std::uint64_t at, int n) const {
     std::uint64_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
@@ -220,16 +218,20 @@ bool zip_member_size(const std::string& path, std::string_view member, std::uint
   bool known = false;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
     const auto file_size = static_cast<std::uint64_t>(st.st_size);
-    // First the end records, then from the directory's start on.
+    // First the end records; then, unless those bytes reach back to it
+    // already, from the directory's start on.
     const std::uint64_t reach = end64_size + locator_size + end_size + end_comment_max;
-    const std::uint64_t from = file_size > reach ? file_size - reach : 0;
+    std::uint64_t from = file_size > reach ? file_size - reach : 0;
     std::string tail;
     directory d;
     known = read_tail(fd, from, file_size, tail) &&
             find_directory(reader(tail), from, file_size, d) && d.offset <= file_size &&
-            file_size - d.offset <= zip_directory_limit + reach &&
-            read_tail(fd, d.offset, file_size, tail) &&
-            zip_member_size(tail, d.offset, file_size, member, size);
+            file_size - d.offset <= zip_directory_limit + reach;
+    if (known && d.offset < from) {
+      from = d.offset;
+      known = read_tail(fd, from, file_size, tail);
+    }
+    known = known && zip_member_size(tail, from, file_size, member, size);
   }
   ::close(fd);
   return known;

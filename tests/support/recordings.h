@@ -116,6 +116,53 @@ inline void put32(std::string& s, std::uint32_t v) {
   put16(s, v >> 16);
 }
 
+// The local header of a stored member, its name after it: version needed,
+// no flags, method stored, time 00:00:00, date 01.01.1980, its CRC and both
+// sizes, no extra field.
+inline void put_local_header(std::string& s, unsigned version, std::uint32_t crc,
+                             std::uint32_t size, const std::string& name) {
+  put32(s, 0x04034b50u);
+  put16(s, version);
+  put16(s, 0);       // flags
+  put16(s, 0);       // method: stored
+  put16(s, 0);       // time 00:00:00
+  put16(s, 0x0021);  // date 01.01.1980
+  put32(s, crc);
+  put32(s, size);  // compressed size
+  put32(s, size);  // uncompressed size
+  put16(s, static_cast<unsigned>(name.size()));
+  put16(s, 0);  // extra field length
+  s += name;
+}
+
+// The central directory entry of a stored member, its name after it (and
+// then extra_length bytes of extra field, for the caller to add): made by
+// made_by, the same fields as its local header, no comment, on disk 0, with
+// the Unix mode and the local header's offset.
+inline void put_central_entry(std::string& s, unsigned made_by, unsigned version, std::uint32_t crc,
+                              std::uint32_t compressed, std::uint32_t uncompressed,
+                              const std::string& name, unsigned extra_length, std::uint32_t mode,
+                              std::uint32_t offset) {
+  put32(s, 0x02014b50u);
+  put16(s, made_by);
+  put16(s, version);
+  put16(s, 0);
+  put16(s, 0);
+  put16(s, 0);
+  put16(s, 0x0021);
+  put32(s, crc);
+  put32(s, compressed);
+  put32(s, uncompressed);
+  put16(s, static_cast<unsigned>(name.size()));
+  put16(s, extra_length);
+  put16(s, 0);           // comment length
+  put16(s, 0);           // disk number
+  put16(s, 0);           // internal attributes
+  put32(s, mode << 16);  // external attributes: the Unix mode
+  put32(s, offset);      // offset of the local header
+  s += name;
+}
+
 }  // namespace detail
 
 // A member of a hand-made archive.
@@ -135,40 +182,10 @@ inline std::string zip_bytes(const std::vector<member>& members) {
     const auto offset = static_cast<std::uint32_t>(archive.size());
     const std::uint32_t crc = crc32(data);
     const auto size = static_cast<std::uint32_t>(data.size());
-    const auto name_length = static_cast<unsigned>(name.size());
-    // Local header.
-    put32(archive, 0x04034b50u);
-    put16(archive, 10);      // version needed: 1.0
-    put16(archive, 0);       // flags
-    put16(archive, 0);       // method: stored
-    put16(archive, 0);       // time 00:00:00
-    put16(archive, 0x0021);  // date 01.01.1980
-    put32(archive, crc);
-    put32(archive, size);  // compressed size
-    put32(archive, size);  // uncompressed size
-    put16(archive, name_length);
-    put16(archive, 0);  // extra field length
-    archive += name;
+    detail::put_local_header(archive, 10, crc, size, name);  // version needed: 1.0
     archive += data;
-    // Its central directory entry.
-    put32(central, 0x02014b50u);
-    put16(central, 0x031E);  // made by: Unix, 3.0
-    put16(central, 10);
-    put16(central, 0);
-    put16(central, 0);
-    put16(central, 0);
-    put16(central, 0x0021);
-    put32(central, crc);
-    put32(central, size);
-    put32(central, size);
-    put16(central, name_length);
-    put16(central, 0);           // extra field length
-    put16(central, 0);           // comment length
-    put16(central, 0);           // disk number
-    put16(central, 0);           // internal attributes
-    put32(central, mode << 16);  // external attributes: the Unix mode
-    put32(central, offset);      // offset of the local header
-    central += name;
+    // Its central directory entry, made by Unix, 3.0.
+    detail::put_central_entry(central, 0x031E, 10, crc, size, size, name, 0, mode, offset);
   }
   const auto count = static_cast<unsigned>(members.size());
   const auto central_offset = static_cast<std::uint32_t>(archive.size());

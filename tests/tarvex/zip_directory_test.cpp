@@ -55,36 +55,12 @@ std::string with_comment(std::string zip, const std::string& comment) {
 std::string zip64_bytes(const std::string& name, const std::string& data, std::uint64_t size,
                         bool zip64_field = true) {
   std::string zip, central;
-  put32(zip, 0x04034b50u);
-  put16(zip, 45);
-  put16(zip, 0);
-  put16(zip, 0);  // stored
-  put16(zip, 0);
-  put16(zip, 0x0021);
-  put32(zip, support::crc32(data));
-  put32(zip, static_cast<std::uint32_t>(data.size()));
-  put32(zip, static_cast<std::uint32_t>(data.size()));
-  put16(zip, static_cast<unsigned>(name.size()));
-  put16(zip, 0);
-  zip += name + data;
-  put32(central, 0x02014b50u);
-  put16(central, 0x032D);  // made by: Unix, 4.5
-  put16(central, 45);
-  put16(central, 0);
-  put16(central, 0);
-  put16(central, 0);
-  put16(central, 0x0021);
-  put32(central, support::crc32(data));
-  put32(central, 0xFFFFFFFFu);  // compressed size: in the ZIP64 block
-  put32(central, 0xFFFFFFFFu);  // uncompressed size: in the ZIP64 block
-  put16(central, static_cast<unsigned>(name.size()));
-  put16(central, zip64_field ? 20 : 0);
-  put16(central, 0);
-  put16(central, 0);
-  put16(central, 0);
-  put32(central, 0100644u << 16);
-  put32(central, 0);
-  central += name;
+  const std::uint32_t crc = support::crc32(data);
+  support::detail::put_local_header(zip, 45, crc, static_cast<std::uint32_t>(data.size()), name);
+  zip += data;
+  // Made by Unix, 4.5; both sizes in the ZIP64 block.
+  support::detail::put_central_entry(central, 0x032D, 45, crc, 0xFFFFFFFFu, 0xFFFFFFFFu, name,
+                                     zip64_field ? 20 : 0, 0100644u, 0);
   if (zip64_field) {
     put16(central, 0x0001);
     put16(central, 16);
